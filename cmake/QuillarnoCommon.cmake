@@ -1,0 +1,22 @@
+# Compiler settings shared by every target of the project.
+add_library(quillarno_common_cfg INTERFACE)
+target_compile_features(quillarno_common_cfg INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(quillarno_common_cfg INTERFACE
+  -Wall -Wextra -Wcast-qual -Wold-style-cast -Wnon-virtual-dtor -pedantic)
+if(QUILLARNO_WERROR)
+  target_compile_options(quillarno_common_cfg INTERFACE -Werror)
+endif()
+if(QUILLARNO_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(quillarno_common_cfg INTERFACE ${_san})
+  target_link_options(quillarno_common_cfg INTERFACE ${_san})
+endif()
+
+# quillarno_add_test(NAME source... LIBS lib...): one GoogleTest program, registered with CTest.
+function(quillarno_add_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main quillarno_common_cfg)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,58 @@
+#include "core/entry_path.h"
+
+#include "util/path_compare.h"
+
+namespace quillarno {
+namespace {
+
+// The folder part of a path without its drive part.
+std::string_view FolderWithoutDrive(std::string_view path, PathSyntax syntax) {
+  const auto folder = FolderPart(path, syntax);
+  const auto drive = DrivePart(path, syntax);
+  return folder.size() > drive.size() ? folder.substr(drive.size()) : std::string_view();
+}
+
+}  // namespace
+
+std::string RelativePath(std::string_view base, std::string_view target, PathSyntax syntax) {
+  if (!SamePath(DrivePart(base, syntax), DrivePart(target, syntax))) return std::string(target);
+
+  const auto baseNames = SplitFolderNames(FolderWithoutDrive(base, syntax), syntax);
+  const auto targetNames = SplitFolderNames(FolderWithoutDrive(target, syntax), syntax);
+  std::size_t common = 0;
+  while (common < baseNames.size() && common < targetNames.size() &&
+         SamePath(baseNames[common], targetNames[common])) {
+    ++common;
+  }
+
+  const char sep = PathSeparator(syntax);
+  std::string result;
+  for (std::size_t i = common; i < baseNames.size(); ++i) {
+    result += "..";
+    result += sep;
+  }
+  for (std::size_t i = common; i < targetNames.size(); ++i) {
+    result += targetNames[i];
+    result += sep;
+  }
+  result += FileNamePart(target, syntax);
+  return result;
+}
+
+std::string EntryText(const Workspace& workspace, std::size_t index) {
+  const std::string& path = workspace.list.Entry(index).Path;
+  switch (workspace.settings.Path) {
+    case psNoPath:
+      return std::string(FileNamePart(path, workspace.syntax));
+    case psRelativeToInput:
+      return RelativePath(workspace.InputFolder, path, workspace.syntax);
+    case psRelativeToOutput:
+      return RelativePath(FolderPart(workspace.OutputFileName, workspace.syntax), path,
+                          workspace.syntax);
+    case psAbsolute:
+      return path;
+  }
+  return {};
+}
+
+}  // namespace quillarno

@@ -1,0 +1,24 @@
+#pragma once
+// How an entry's path is written: bare name, relative to the input folder or to the output file,
+// or the full path.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The way from the folder of `base` to `target`. `base` is read as a file path: only its folder
+// part counts, so a folder written without a final separator counts as a file in its parent.
+// When the drive parts differ (letter case aside) the result is `target` unchanged.
+//   RelativePath("C:\Lists\", "C:\Music\Rock\a.mp3") == "..\Music\Rock\a.mp3"
+std::string RelativePath(std::string_view base, std::string_view target,
+                         PathSyntax syntax = kHostSyntax);
+
+// The output line of the entry at `index` in the path style of the settings, read at the call
+// together with the texts of the input and output boxes. A style outside the four gives "".
+std::string EntryText(const Workspace& workspace, std::size_t index);
+
+}  // namespace quillarno

@@ -1,0 +1,32 @@
+#pragma once
+// Drawing the output list from the specified list: shuffled passes, independent random picks or
+// list order, optionally filtered by each entry's play rate, until it holds OutputCount lines.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The lines of one output run, in order.
+using OutputList = std::vector<std::string>;
+
+// The play rate of the entry at `index` as a decimal integer; throws ConversionError when its
+// text is not one.
+int EntryPercent(const SpecifiedList& list, std::size_t index);
+
+// Fills `visitOrder` with a random permutation of 0 to its size - 1. Draws Random(n),
+// Random(n - 1), ..., Random(1) and stores element r of the pool of remaining indices (kept in
+// ascending order) at position n - 1, n - 2, ..., 0; O(n log n).
+void ShuffleVisitOrder(std::vector<int>& visitOrder);
+
+// Builds the output list in the order mode of the settings, reading OutputCount, UsePercent and
+// the path style of the workspace. With play rates acting (UsePercent, or omRandomize) a visit
+// draws Random(100) and then takes the entry when the draw is below its rate. Throws Error when
+// OutputCount is above 0 and the list is empty or no entry's rate is 1 or more, and
+// ConversionError when a visited entry's rate is not a number. No order mode selected: empty.
+OutputList BuildOutputList(const Workspace& workspace);
+
+}  // namespace quillarno

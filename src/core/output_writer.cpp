@@ -1,0 +1,124 @@
+#include "core/output_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "util/errors.h"
+#include "util/filedir.h"
+#include "util/stru3.h"
+
+namespace quillarno {
+namespace {
+
+void CheckRange(const char* name, int value, int low, int high) {
+  if (value < low || value > high) {
+    throw RangeError(std::string(name) + " " + std::to_string(value) + " is not within " +
+                     std::to_string(low) + " to " + std::to_string(high));
+  }
+}
+
+}  // namespace
+
+std::string CommentLine(const Settings& settings) { return "# " + settings.Comment; }
+
+int DivisionFileCount(int outputCount, int divideCount) {
+  CheckRange("DivideCount", divideCount, 1, 32767);
+  return outputCount / divideCount + (outputCount % divideCount > 0 ? 1 : 0);
+}
+
+int DividedFileTotal(const Settings& settings, int outputCount) {
+  if (settings.FixListCount) return DivisionFileCount(outputCount, settings.DivideCount);
+  return std::min(settings.DivideCount, outputCount);
+}
+
+bool DigitCheck(const Settings& settings, int outputCount) {
+  const std::int64_t last =
+      std::int64_t{settings.StartNumber} + DividedFileTotal(settings, outputCount) - 1;
+  std::int64_t limit = 1;
+  for (int i = 0; i < settings.FigureCount; ++i) limit *= 10;
+  return last < limit;
+}
+
+std::string DividedFileName(std::string_view outputFileName, int number, int figureCount,
+                            PathSyntax syntax) {
+  std::string name(FolderPart(outputFileName, syntax));
+  name += FileBaseName(outputFileName, syntax);
+  name += ZeroPad(std::to_string(number), figureCount);
+  name += ExtensionPart(outputFileName, syntax);
+  return name;
+}
+
+std::string FileText(std::span<const std::string> lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void WriteList(const std::string& fileName, std::span<const std::string> lines,
+               const Settings& settings) {
+  WriteTextFile(fileName, FileText(lines), settings.MakeBackup ? Backup::Keep : Backup::None);
+}
+
+OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
+  const Settings& settings = workspace.settings;
+  OutputResult result;
+
+  if (!settings.DividePlaylist) {
+    outputList.insert(outputList.begin(), CommentLine(settings));
+    WriteList(workspace.OutputFileName, outputList, settings);
+    result.files.push_back(workspace.OutputFileName);
+    result.entries = outputList.size() - 1;
+    workspace.SetStatus("");
+    return result;
+  }
+
+  CheckRange("DivideCount", settings.DivideCount, 1, 32767);
+  CheckRange("FigureCount", settings.FigureCount, 1, 10);
+  if (!DigitCheck(settings, workspace.OutputCount)) {
+    result.digitCheckFailed = true;
+    workspace.SetStatus(std::string(kDigitsTooFew));
+    return result;
+  }
+
+  const int outputCount = workspace.OutputCount;
+  int number = settings.StartNumber;
+  std::size_t next = 0;  // lines before it have moved into a file
+  std::vector<std::string> part;
+  for (int k = 0; next < outputList.size(); ++k, ++number) {
+    std::size_t quota;
+    if (settings.FixListCount) {
+      quota = static_cast<std::size_t>(settings.DivideCount);
+    } else {
+      // As even as possible: the first (outputCount mod DivideCount) files get one line more.
+      quota = static_cast<std::size_t>(outputCount / settings.DivideCount +
+                                       (outputCount % settings.DivideCount > k ? 1 : 0));
+      if (quota == 0) break;  // only when the list is longer than OutputCount
+    }
+    const std::size_t end = std::min(outputList.size(), next + quota);
+    part.clear();
+    part.push_back(CommentLine(settings));
+    std::move(outputList.begin() + static_cast<std::ptrdiff_t>(next),
+              outputList.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(part));
+    const std::string fileName =
+        DividedFileName(workspace.OutputFileName, number, settings.FigureCount, workspace.syntax);
+    WriteList(fileName, part, settings);
+    result.files.push_back(fileName);
+    result.entries += end - next;
+    next = end;
+  }
+  workspace.SetStatus("");
+  return result;
+}
+
+OutputResult MakeM3uOutput(const Workspace& workspace) {
+  workspace.SetStatus(std::string(kOutputRunning));
+  return WriteOutput(BuildOutputList(workspace), workspace);
+}
+
+}  // namespace quillarno

@@ -1,0 +1,65 @@
+#pragma once
+// Writing the output list: one file, or divided into files whose names carry a zero-filled
+// sequence number; every file begins with the comment line, and a replaced file can be kept as
+// its ".bak" backup.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/output_list.h"
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The status text of the output command while it runs.
+inline constexpr std::string_view kOutputRunning = "m3uﾌｧｲﾙ出力中...";
+// The status text when the sequence numbers would not fit their digits.
+inline constexpr std::string_view kDigitsTooFew = "出力番号が桁数に収まりません";
+
+// What one output command wrote.
+struct OutputResult {
+  std::vector<std::string> files;  // in the order written
+  std::size_t entries = 0;         // entry lines written, comment lines not counted
+  bool digitCheckFailed = false;   // refused: nothing written
+};
+
+// "# " followed by the comment of the settings.
+std::string CommentLine(const Settings& settings);
+
+// The files of a division with a fixed list count: outputCount / divideCount, rounded up.
+int DivisionFileCount(int outputCount, int divideCount);
+
+// The number of files a division writes: DivisionFileCount with a fixed list count; with a fixed
+// file count DivideCount, or outputCount when that is smaller.
+int DividedFileTotal(const Settings& settings, int outputCount);
+
+// True when the last sequence number of the division (StartNumber + files - 1) has at most
+// FigureCount digits; a last number of 0 or below passes.
+bool DigitCheck(const Settings& settings, int outputCount);
+
+// The folder part, base name, ZeroPad(number, figureCount) and extension of outputFileName:
+// C:\Lists\mix.m3u, 7, 3 gives C:\Lists\mix007.m3u.
+std::string DividedFileName(std::string_view outputFileName, int number, int figureCount,
+                            PathSyntax syntax = kHostSyntax);
+
+// The lines, each followed by CR LF.
+std::string FileText(std::span<const std::string> lines);
+
+// Writes the lines as the whole file, keeping a backup of the file replaced when MakeBackup is
+// on. Throws IoError.
+void WriteList(const std::string& fileName, std::span<const std::string> lines,
+               const Settings& settings);
+
+// Writes the output list, which it consumes, as the options of the workspace say, and sets the
+// final status text: "" when done, kDigitsTooFew when the digit check refuses. A failed write
+// ends it at once (IoError); files written before stay.
+OutputResult WriteOutput(OutputList outputList, const Workspace& workspace);
+
+// The output command: shows kOutputRunning, builds the output list and writes it. On failure the
+// status text stays kOutputRunning and the error passes on.
+OutputResult MakeM3uOutput(const Workspace& workspace);
+
+}  // namespace quillarno

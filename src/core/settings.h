@@ -1,0 +1,63 @@
+#pragma once
+// The user's options: one field per key of the settings file, named by the key. The window keeps
+// this record current from its controls; the core reads a field at the moment it uses it.
+
+#include <string>
+
+namespace quillarno {
+
+// The value of a list option while no item of its list is selected.
+inline constexpr int kNoSelection = -1;
+
+// How the output list is drawn from the specified list.
+enum OrderMode : int {
+  omShuffle = 0,    // random passes over the whole list
+  omRandomize = 1,  // independent random picks
+  omInOrder = 2,    // list order, again from the start
+};
+
+// How an entry's path is written in the output.
+enum PathStyle : int {
+  psNoPath = 0,            // the bare file name
+  psRelativeToInput = 1,   // relative to the text of the input box
+  psRelativeToOutput = 2,  // relative to the folder of the output file
+  psAbsolute = 3,          // the full path as listed
+};
+
+struct Settings {
+  // [Position]: the window's bounds.
+  int Top = 0;
+  int Left = 0;
+  int Width = 361;
+  int Height = 359;
+
+  // [Program]
+  OrderMode Shuffle = omShuffle;  // kNoSelection while no item is selected
+  bool UsePercent = false;        // play rates filter omShuffle and omInOrder
+  PathStyle Path = psNoPath;      // kNoSelection while no item is selected
+  std::string Editor;             // empty: the default editor
+  bool MakeBackup = true;         // keep a ".bak" of each replaced output file
+  bool CursorPercent = false;     // the arrow keys change play rates
+
+  // [SearchOption]
+  bool AddSubFolder = true;   // search sub-folders too
+  bool NoDuplication = true;  // refuse a path that is already listed
+  bool Extm3u = false;
+  bool Extmp3 = true;
+  bool Extmp4 = true;
+
+  // [OutputOption]
+  bool DividePlaylist = false;  // write several numbered files
+  bool FixListCount = true;     // DivideCount is entries per file (true) or the number of files
+  int DivideCount = 100;        // 1 to 32767
+  int FigureCount = 1;          // digits of the sequence number, 1 to 10
+  int StartNumber = 1;          // first sequence number, 0 to 32767
+
+  // [Other]: set by editing the file only.
+  std::string Comment;  // follows "# " on the first line of every output file
+  int PageSize = 5;     // large step of play-rate changes
+  std::string DefaultName;
+  std::string DefaultDir;
+};
+
+}  // namespace quillarno

@@ -1,0 +1,81 @@
+#pragma once
+// The table of specified files from which every output playlist is made, with its duplicate
+// guard and the extension filter that the input side applies to candidate files.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/settings.h"
+#include "util/path_parts.h"
+
+namespace quillarno {
+
+// One row of the table: a full path and its play rate as text ("100" unless a playlist said
+// otherwise; converted to a number only where it is used).
+struct SpecifiedEntry {
+  std::string Path;
+  std::string Percent;
+};
+
+// The set of paths added, compared without regard to letter case (see SamePath). Inserting a
+// path that is already present changes nothing.
+class RegisteredPaths {
+ public:
+  bool Contains(std::string_view path) const;
+  // Returns false when the path was already present.
+  bool Insert(std::string_view path);
+  void Clear() { keys_.clear(); }
+  std::size_t size() const { return keys_.size(); }
+
+ private:
+  std::unordered_set<std::string> keys_;  // identity keys (PathFoldKey)
+};
+
+// The entries in the order they were added. The list only grows at its end, has play rates
+// changed, or is emptied as a whole. It reads NoDuplication from the settings at each addition.
+class SpecifiedList {
+ public:
+  explicit SpecifiedList(const Settings& settings) : settings_(settings) {}
+  SpecifiedList(const SpecifiedList&) = delete;
+  SpecifiedList& operator=(const SpecifiedList&) = delete;
+
+  // Appends an entry, unless NoDuplication is on and the path is already registered, or the path
+  // holds a line break (it could not be one playlist line); both refusals are silent. The path
+  // is registered whatever NoDuplication says.
+  void AddEntry(std::string path, std::string percent = "100");
+
+  std::size_t EntryCount() const { return entries_.size(); }
+
+  // The entry at `index`; throws RangeError outside 0 to EntryCount() - 1.
+  const SpecifiedEntry& Entry(std::size_t index) const;
+  const std::vector<SpecifiedEntry>& Entries() const { return entries_; }
+
+  // Replaces the play rate of the entry at `index`; throws RangeError outside the list.
+  void SetPercent(std::size_t index, std::string percent);
+
+  // Removes every entry and forgets every registered path.
+  void ClearList();
+
+  // Registers the path of every entry (NoDuplication switched on); entries stay as they are.
+  void RegisterAllPaths();
+
+  // Forgets every registered path (NoDuplication switched off).
+  void ForgetRegisteredPaths() { registered_.Clear(); }
+
+  const RegisteredPaths& Registered() const { return registered_; }
+
+ private:
+  const Settings& settings_;
+  std::vector<SpecifiedEntry> entries_;
+  RegisteredPaths registered_;
+};
+
+// True when the path's extension (ASCII letters folded) is ".m3u", ".mp3" or ".mp4" and the
+// matching option Extm3u, Extmp3 or Extmp4 is on.
+bool AcceptsExtension(std::string_view path, const Settings& settings,
+                      PathSyntax syntax = kHostSyntax);
+
+}  // namespace quillarno

@@ -1,0 +1,36 @@
+#pragma once
+// What the commands of the main window read and change: the options, the specified list, the
+// texts of the input and output boxes and the output count. The window keeps it current from its
+// controls; the command line fills it from its arguments.
+
+#include <functional>
+#include <string>
+
+#include "core/settings.h"
+#include "core/specified_list.h"
+#include "util/path_parts.h"
+
+namespace quillarno {
+
+// Receives a status text for the status bar ("" empties it).
+using StatusSink = std::function<void(const std::string&)>;
+
+struct Workspace {
+  explicit Workspace(PathSyntax pathSyntax = kHostSyntax) : syntax(pathSyntax) {}
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  Settings settings;
+  SpecifiedList list{settings};
+  std::string InputFolder;     // the text of the input box
+  std::string OutputFileName;  // the text of the output box
+  int OutputCount = 0;         // lines of the output list, 0 to 32767
+  PathSyntax syntax;           // how the path texts are written
+  StatusSink status;           // may be empty
+
+  void SetStatus(const std::string& text) const {
+    if (status) status(text);
+  }
+};
+
+}  // namespace quillarno

@@ -1,0 +1,13 @@
+#include "util/errors.h"
+
+#include <cstring>
+
+namespace quillarno {
+
+IoError::IoError(const std::string& what, const std::string& fileName, int errorCode)
+    : Error(what + " \"" + fileName + "\"" +
+            (errorCode != 0 ? std::string(": ") + std::strerror(errorCode) : std::string())),
+      fileName_(fileName),
+      errorCode_(errorCode) {}
+
+}  // namespace quillarno

@@ -1,0 +1,111 @@
+#include "util/path_parts.h"
+
+namespace quillarno {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// The positions of the last separator and the last "." of a Windows path, counting whole
+// characters only.
+struct Delimiters {
+  std::size_t separator = npos;
+  std::size_t dot = npos;
+};
+
+Delimiters ScanWindows(std::string_view path) {
+  Delimiters d;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (IsLeadByte(c)) {
+      ++i;  // the trail byte belongs to this character
+    } else if (c == '\\' || c == ':') {
+      d.separator = i;
+    } else if (c == '.') {
+      d.dot = i;
+    }
+  }
+  return d;
+}
+
+Delimiters Scan(std::string_view path, PathSyntax syntax) {
+  if (syntax == PathSyntax::Windows) return ScanWindows(path);
+  // In UTF-8 neither "/" nor "." occurs inside a multi-byte character.
+  return {path.rfind('/'), path.rfind('.')};
+}
+
+// Start of the character that follows the one at `i`.
+std::size_t NextChar(std::string_view path, std::size_t i, PathSyntax syntax) {
+  if (syntax == PathSyntax::Windows && IsLeadByte(static_cast<unsigned char>(path[i]))) {
+    return i + 2;
+  }
+  return i + 1;
+}
+
+}  // namespace
+
+char PathSeparator(PathSyntax syntax) { return syntax == PathSyntax::Windows ? '\\' : '/'; }
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+std::size_t LastDelimiter(std::string_view path, PathSyntax syntax) {
+  return Scan(path, syntax).separator;
+}
+
+std::string_view FileNamePart(std::string_view path, PathSyntax syntax) {
+  const auto sep = LastDelimiter(path, syntax);
+  return sep == npos ? path : path.substr(sep + 1);
+}
+
+std::string_view FolderPart(std::string_view path, PathSyntax syntax) {
+  const auto sep = LastDelimiter(path, syntax);
+  return sep == npos ? std::string_view() : path.substr(0, sep + 1);
+}
+
+std::string_view ExtensionPart(std::string_view path, PathSyntax syntax) {
+  const auto d = Scan(path, syntax);
+  if (d.dot == npos || (d.separator != npos && d.dot < d.separator)) return {};
+  return path.substr(d.dot);
+}
+
+std::string ChangeExtension(std::string_view path, std::string_view extension,
+                            PathSyntax syntax) {
+  const auto ext = ExtensionPart(path, syntax);
+  std::string result(path.substr(0, path.size() - ext.size()));
+  result += extension;
+  return result;
+}
+
+std::string_view DrivePart(std::string_view path, PathSyntax syntax) {
+  if (syntax == PathSyntax::Posix) {
+    return path.starts_with('/') ? path.substr(0, 1) : std::string_view();
+  }
+  if (path.starts_with("\\\\")) {
+    // \\server\share: up to the "\" that ends the share name.
+    std::size_t separators = 0;
+    for (std::size_t i = 2; i < path.size(); i = NextChar(path, i, syntax)) {
+      if (path[i] == '\\' && ++separators == 2) return path.substr(0, i);
+    }
+    return path;
+  }
+  if (path.empty()) return {};
+  const auto second = NextChar(path, 0, syntax);
+  if (second < path.size() && path[second] == ':') return path.substr(0, second + 1);
+  return {};
+}
+
+std::vector<std::string_view> SplitFolderNames(std::string_view folder, PathSyntax syntax) {
+  std::vector<std::string_view> names;
+  const char sep = PathSeparator(syntax);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < folder.size(); i = NextChar(folder, i, syntax)) {
+    if (folder[i] != sep) continue;
+    // A separator at the very start opens the first name instead of closing an empty one.
+    if (i != 0) names.push_back(folder.substr(start, i - start));
+    start = i + 1;
+  }
+  return names;
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
+
+}  // namespace quillarno

@@ -1,0 +1,54 @@
+#pragma once
+// Taking path texts apart. Two syntaxes: the host's (on Linux "/" separates folders and there are
+// no drives; the root "/" counts as the drive part of an absolute path) and the Windows one ("\"
+// and ":" separate, paths may begin with a drive "C:" or a share "\\server\share", and in the
+// Japanese code page a Shift_JIS lead byte takes the byte after it along, so that a second byte of
+// 0x5C is never a "\"). The program itself uses the host's syntax; the Windows syntax serves
+// texts written that way.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillarno {
+
+enum class PathSyntax { Posix, Windows };
+
+// The syntax of the system the program runs on.
+inline constexpr PathSyntax kHostSyntax = PathSyntax::Posix;
+
+// The folder separator: "/" or "\".
+char PathSeparator(PathSyntax syntax = kHostSyntax);
+
+// True for a Shift_JIS lead byte (0x81 to 0x9F, 0xE0 to 0xFC).
+bool IsLeadByte(unsigned char c);
+
+// Index of the last folder separator ("/"; or "\" or ":"), or std::string_view::npos.
+std::size_t LastDelimiter(std::string_view path, PathSyntax syntax = kHostSyntax);
+
+// The text after the last separator (the whole text when it has none).
+std::string_view FileNamePart(std::string_view path, PathSyntax syntax = kHostSyntax);
+
+// The text up to and including the last separator (empty when it has none).
+std::string_view FolderPart(std::string_view path, PathSyntax syntax = kHostSyntax);
+
+// The text from the last "." after the last separator, the "." included; empty when none.
+std::string_view ExtensionPart(std::string_view path, PathSyntax syntax = kHostSyntax);
+
+// The path with its extension replaced by `extension`, or with `extension` appended.
+std::string ChangeExtension(std::string_view path, std::string_view extension,
+                            PathSyntax syntax = kHostSyntax);
+
+// Windows: "C:" when the second character is ":", "\\server\share" for a share, else empty.
+// Host: "/" for an absolute path, else empty.
+std::string_view DrivePart(std::string_view path, PathSyntax syntax = kHostSyntax);
+
+// The folder names of a folder part (a text that ends in a separator, or is empty), its drive
+// part already removed: "\Music\Rock\" and "Music\Rock\" both give Music, Rock.
+std::vector<std::string_view> SplitFolderNames(std::string_view folder,
+                                               PathSyntax syntax = kHostSyntax);
+
+// True when the text holds a carriage return or a line feed.
+bool HasLineBreak(std::string_view text);
+
+}  // namespace quillarno

@@ -1,0 +1,66 @@
+#include "util/stru3.h"
+
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+}  // namespace
+
+std::string TrimBlanksLeft(std::string_view s) {
+  const auto first = s.find_first_not_of(kBlanks);
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+std::string TrimBlanksRight(std::string_view s) {
+  const auto last = s.find_last_not_of(kBlanks);
+  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
+}
+
+std::string TrimBlanks(std::string_view s) { return TrimBlanksRight(TrimBlanksLeft(s)); }
+
+std::string ZeroPad(std::string_view s, int width) {
+  std::string digits = TrimBlanks(s);
+  std::string sign;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+    sign = digits.substr(0, 1);
+    digits.erase(0, 1);
+  }
+  const auto length = static_cast<long long>(sign.size() + digits.size());
+  if (length < width) digits.insert(0, static_cast<std::size_t>(width - length), '0');
+  return sign + digits;
+}
+
+std::string FileBaseName(std::string_view path, PathSyntax syntax) {
+  const auto name = FileNamePart(path, syntax);
+  const auto extension = ExtensionPart(path, syntax);
+  return std::string(name.substr(0, name.size() - extension.size()));
+}
+
+std::optional<int> ParseInteger(std::string_view text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  long long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+int StrToInt(std::string_view text) {
+  if (const auto value = ParseInteger(text)) return *value;
+  throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+}  // namespace quillarno

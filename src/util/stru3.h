@@ -1,0 +1,36 @@
+#pragma once
+// Small text functions: trimming blanks, zero-filling numbers, base names of files.
+// A blank is a space or a tab; nothing else counts as one.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/path_parts.h"
+
+namespace quillarno {
+
+// The text without its leading blanks.
+std::string TrimBlanksLeft(std::string_view s);
+
+// The text without its trailing blanks.
+std::string TrimBlanksRight(std::string_view s);
+
+// The text without blanks at either end.
+std::string TrimBlanks(std::string_view s);
+
+// The trimmed text with zeros inserted after its sign ("+" or "-") until it is `width`
+// characters long; never shortens: ZeroPad("-5", 3) is "-05", ZeroPad("123", 2) is "123".
+std::string ZeroPad(std::string_view s, int width);
+
+// The file name part of the path without its last extension: C:\Lists\mix.tar.m3u gives mix.tar.
+std::string FileBaseName(std::string_view path, PathSyntax syntax = kHostSyntax);
+
+// The text as a 32-bit decimal integer: an optional sign and digits, nothing else ("050" is 50).
+// Nothing when the text is anything else or lies outside the 32-bit range.
+std::optional<int> ParseInteger(std::string_view text);
+
+// As ParseInteger, but throws ConversionError quoting the text.
+int StrToInt(std::string_view text);
+
+}  // namespace quillarno

@@ -1,0 +1,114 @@
+#include "core/entry_path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quillarno {
+namespace {
+
+std::string ToHost(std::string path) {
+  // C:\Music\a.mp3 becomes /Music/a.mp3.
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && path[1] == ':') path = path.substr(2);
+  return path;
+}
+
+TEST(RelativePath, Examples) {
+  struct {
+    std::string base, target, windows, host;
+  } cases[] = {
+      {"C:\\Music\\", "C:\\Music\\Rock\\a.mp3", "Rock\\a.mp3", "Rock/a.mp3"},
+      {"C:\\Music", "C:\\Music\\Rock\\a.mp3", "Music\\Rock\\a.mp3", "Music/Rock/a.mp3"},
+      {"C:\\Music\\Rock\\", "C:\\Music\\Rock\\a.mp3", "a.mp3", "a.mp3"},
+      {"c:\\MUSIC\\", "C:\\Music\\Rock\\a.mp3", "Rock\\a.mp3", "Rock/a.mp3"},
+      {"C:\\Lists\\", "C:\\Music\\Rock\\a.mp3", "..\\Music\\Rock\\a.mp3", "../Music/Rock/a.mp3"},
+      {"C:\\Music\\Jazz\\Old\\", "C:\\Music\\Rock\\a.mp3", "..\\..\\Rock\\a.mp3",
+       "../../Rock/a.mp3"},
+      {"C:\\Lists\\mix.m3u", "C:\\Music\\Rock\\a.mp3", "..\\Music\\Rock\\a.mp3",
+       "../Music/Rock/a.mp3"},
+      {"", "C:\\Music\\Rock\\a.mp3", "C:\\Music\\Rock\\a.mp3", "/Music/Rock/a.mp3"},
+      {"mix.m3u", "C:\\Music\\Rock\\a.mp3", "C:\\Music\\Rock\\a.mp3", "/Music/Rock/a.mp3"},
+      // 表 (0x95 0x5C) is one folder name.
+      {"C:\\\x95\x5C\\", "C:\\\x95\x5C\\a.mp3", "a.mp3", "a.mp3"},
+      {"C:\\\x95\x5C\\x\\", "C:\\\x95\x5C\\a.mp3", "..\\a.mp3", "../a.mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base + " -> " + c.target);
+    EXPECT_EQ(RelativePath(c.base, c.target, PathSyntax::Windows), c.windows);
+    EXPECT_EQ(RelativePath(ToHost(c.base), ToHost(c.target)), c.host);
+  }
+}
+
+TEST(RelativePath, OtherDrivesAndSharesGiveTheTargetUnchanged) {
+  constexpr auto W = PathSyntax::Windows;
+  EXPECT_EQ(RelativePath("D:\\Lists\\", "C:\\Music\\Rock\\a.mp3", W), "C:\\Music\\Rock\\a.mp3");
+  EXPECT_EQ(RelativePath("\\\\nas\\music\\", "C:\\a.mp3", W), "C:\\a.mp3");
+  EXPECT_EQ(RelativePath("\\\\NAS\\Music\\Lists\\", "\\\\nas\\music\\Rock\\a.mp3", W),
+            "..\\Rock\\a.mp3");
+  // On the host a relative base and an absolute target have different drive parts ("" and "/").
+  EXPECT_EQ(RelativePath("lists/", "/music/a.mp3"), "/music/a.mp3");
+  EXPECT_EQ(RelativePath("/lists/", "music/a.mp3"), "music/a.mp3");
+}
+
+class EntryTextTest : public ::testing::Test {
+ protected:
+  void Add(const std::string& path) { workspace.list.AddEntry(path); }
+  std::string Text(int style, std::size_t index = 0) {
+    workspace.settings.Path = static_cast<PathStyle>(style);
+    return EntryText(workspace, index);
+  }
+  Workspace workspace{PathSyntax::Windows};
+};
+
+TEST_F(EntryTextTest, EachStyle) {
+  workspace.settings.NoDuplication = false;
+  Add("C:\\Music\\Rock\\a.mp3");
+  Add("D:\\Other\\A.MP3");
+  workspace.InputFolder = "C:\\Music\\";
+  workspace.OutputFileName = "C:\\Lists\\mix.m3u";
+  struct {
+    int style;
+    std::size_t index;
+    std::string expect;
+  } cases[] = {
+      {psNoPath, 0, "a.mp3"},
+      {psNoPath, 1, "A.MP3"},
+      {psRelativeToInput, 0, "Rock\\a.mp3"},
+      {psRelativeToInput, 1, "D:\\Other\\A.MP3"},
+      {psRelativeToOutput, 0, "..\\Music\\Rock\\a.mp3"},
+      {psAbsolute, 1, "D:\\Other\\A.MP3"},
+      {kNoSelection, 0, ""},
+      {4, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.index));
+    EXPECT_EQ(Text(c.style, c.index), c.expect);
+  }
+}
+
+TEST_F(EntryTextTest, ReadsTheBoxesAtEveryCall) {
+  Add("C:\\Music\\Rock\\a.mp3");
+  workspace.InputFolder = "C:\\Music";  // typed without the final "\"
+  EXPECT_EQ(Text(psRelativeToInput), "Music\\Rock\\a.mp3");
+  workspace.InputFolder = "C:\\Music\\Rock\\";
+  EXPECT_EQ(Text(psRelativeToInput), "a.mp3");
+  workspace.OutputFileName = "mix.m3u";  // no folder: full paths
+  EXPECT_EQ(Text(psRelativeToOutput), "C:\\Music\\Rock\\a.mp3");
+}
+
+TEST(EntryText, HostPaths) {
+  Workspace workspace;
+  workspace.list.AddEntry("/home/u/Music/Rock/a.mp3");
+  workspace.InputFolder = "/home/u/Music/";
+  workspace.OutputFileName = "/home/u/Lists/mix.m3u";
+  workspace.settings.Path = psRelativeToInput;
+  EXPECT_EQ(EntryText(workspace, 0), "Rock/a.mp3");
+  workspace.settings.Path = psRelativeToOutput;
+  EXPECT_EQ(EntryText(workspace, 0), "../Music/Rock/a.mp3");
+  workspace.settings.Path = psNoPath;
+  EXPECT_EQ(EntryText(workspace, 0), "a.mp3");
+}
+
+}  // namespace
+}  // namespace quillarno

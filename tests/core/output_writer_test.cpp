@@ -1,0 +1,250 @@
+#include "core/output_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/random.h"
+#include "support/temp_dir.h"
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+using testing::Exists;
+using testing::ListFolder;
+using testing::ReadFile;
+using testing::TempDir;
+
+TEST(DividedFileName, NumberBetweenBaseNameAndExtension) {
+  struct {
+    PathSyntax syntax;
+    std::string output;
+    int number, figures;
+    std::string expect;
+  } cases[] = {
+      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", 7, 3, "C:\\Lists\\mix007.m3u"},
+      {PathSyntax::Windows, "C:\\Lists\\mix", 2, 1, "C:\\Lists\\mix2"},
+      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", 0, 1, "C:\\Lists\\mix0.m3u"},
+      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", 123, 2, "C:\\Lists\\mix123.m3u"},
+      {PathSyntax::Windows, "C:\\a.b\\mix", 1, 2, "C:\\a.b\\mix01"},
+      {PathSyntax::Posix, "/lists/mix.m3u", 7, 3, "/lists/mix007.m3u"},
+      {PathSyntax::Posix, "mix.m3u", 12, 10, "mix0000000012.m3u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(DividedFileName(c.output, c.number, c.figures, c.syntax), c.expect);
+  }
+}
+
+TEST(DigitCheck, LastSequenceNumberMustFitTheDigits) {
+  struct {
+    bool fixListCount;
+    int outputCount, divideCount, startNumber, figureCount;
+    bool pass;
+  } cases[] = {
+      {true, 900, 100, 1, 1, true},    // files 1 to 9
+      {true, 901, 100, 1, 1, false},   // a tenth file
+      {false, 50, 10, 1, 1, false},    // the last number would be 10
+      {false, 50, 10, 0, 1, true},     // 0 to 9
+      {false, 5, 10, 1, 1, true},      // five files, 1 to 5
+      {true, 0, 100, 1, 1, true},      // no file: last number 0
+      {true, 0, 100, 0, 1, true},      // last number -1
+      {true, 1, 100, 0, 1, true},      // mix0
+      {true, 32767, 1, 32767, 4, false},  // last number 65533
+      {true, 32767, 1, 32767, 10, true},
+      {true, 99, 1, 1, 2, true},
+      {true, 100, 1, 1, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.outputCount) + "/" + std::to_string(c.divideCount) + " from " +
+                 std::to_string(c.startNumber));
+    Settings s;
+    s.FixListCount = c.fixListCount;
+    s.DivideCount = c.divideCount;
+    s.StartNumber = c.startNumber;
+    s.FigureCount = c.figureCount;
+    EXPECT_EQ(DigitCheck(s, c.outputCount), c.pass);
+  }
+  EXPECT_EQ(DivisionFileCount(250, 100), 3);
+  EXPECT_EQ(DivisionFileCount(200, 100), 2);
+  EXPECT_EQ(DivisionFileCount(0, 100), 0);
+  EXPECT_THROW(DivisionFileCount(5, 0), RangeError);
+}
+
+class WriteOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.settings.Shuffle = omInOrder;
+    w.settings.Comment = "made by a test";
+    w.OutputFileName = dir.file("mix.m3u");
+    w.status = [this](const std::string& text) { statuses.push_back(text); };
+  }
+  void Entries(int n) {
+    for (int i = 0; i < n; ++i) w.list.AddEntry("/m/" + std::to_string(1000 + i) + ".mp3");
+  }
+  // The entry lines of one output file, after checking its comment line and line ends.
+  std::vector<std::string> Lines(const std::string& name) {
+    const std::string text = ReadFile(dir.file(name));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto end = text.find("\r\n", at);
+      EXPECT_NE(end, std::string::npos) << name << ": last line without CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    EXPECT_FALSE(lines.empty()) << name;
+    if (!lines.empty()) {
+      EXPECT_EQ(lines.front(), "# made by a test") << name;
+      lines.erase(lines.begin());
+    }
+    return lines;
+  }
+
+  TempDir dir;
+  Workspace w;
+  std::vector<std::string> statuses;
+};
+
+TEST_F(WriteOutputTest, Shapes) {
+  struct File {
+    std::string name;
+    std::size_t entries;
+  };
+  struct {
+    const char* what;
+    bool divide, fixListCount;
+    int outputCount, divideCount, startNumber, figureCount;
+    std::string outputName;
+    std::vector<File> files;
+  } cases[] = {
+      {"one file", false, true, 5, 100, 1, 1, "mix.m3u", {{"mix.m3u", 5}}},
+      {"one file, nothing drawn", false, true, 0, 100, 1, 1, "mix.m3u", {{"mix.m3u", 0}}},
+      {"fixed list count", true, true, 250, 100, 1, 3, "mix.m3u",
+       {{"mix001.m3u", 100}, {"mix002.m3u", 100}, {"mix003.m3u", 50}}},
+      {"fixed file count", true, false, 10, 3, 1, 1, "mix.m3u",
+       {{"mix1.m3u", 4}, {"mix2.m3u", 3}, {"mix3.m3u", 3}}},
+      {"fewer entries than files", true, false, 2, 5, 1, 1, "mix.m3u",
+       {{"mix1.m3u", 1}, {"mix2.m3u", 1}}},
+      {"divided, nothing drawn", true, true, 0, 100, 1, 1, "mix.m3u", {}},
+      {"start at 0", true, true, 3, 100, 0, 1, "mix.m3u", {{"mix0.m3u", 3}}},
+      {"no extension", true, true, 3, 2, 1, 1, "mix", {{"mix1", 2}, {"mix2", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    w.list.ClearList();
+    Entries(c.outputCount);
+    w.OutputFileName = folder.file(c.outputName);
+    w.OutputCount = c.outputCount;
+    w.settings.DividePlaylist = c.divide;
+    w.settings.FixListCount = c.fixListCount;
+    w.settings.DivideCount = c.divideCount;
+    w.settings.StartNumber = c.startNumber;
+    w.settings.FigureCount = c.figureCount;
+    statuses.clear();
+
+    const OutputResult result = MakeM3uOutput(w);
+
+    std::string names;
+    std::vector<std::string> all;
+    std::vector<std::string> written;
+    for (const auto& file : c.files) {
+      names += (names.empty() ? "" : " ") + file.name;
+      written.push_back(folder.file(file.name));
+      const auto text = ReadFile(folder.file(file.name));
+      ASSERT_TRUE(text.starts_with("# made by a test\r\n")) << file.name;
+      const auto lines = std::count(text.begin(), text.end(), '\n');
+      EXPECT_EQ(static_cast<std::size_t>(lines), file.entries + 1) << file.name;
+      EXPECT_TRUE(text.ends_with("\r\n"));
+    }
+    EXPECT_EQ(ListFolder(folder.path()), names);
+    EXPECT_EQ(result.files, written);
+    EXPECT_EQ(result.entries, static_cast<std::size_t>(c.outputCount));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"m3uﾌｧｲﾙ出力中...", ""}));
+  }
+}
+
+TEST_F(WriteOutputTest, DividedFilesKeepTheOrderOfTheOutputList) {
+  Entries(10);
+  w.OutputCount = 10;
+  w.settings.DividePlaylist = true;
+  w.settings.FixListCount = false;
+  w.settings.DivideCount = 3;
+  MakeM3uOutput(w);
+  std::vector<std::string> all;
+  for (const char* name : {"mix1.m3u", "mix2.m3u", "mix3.m3u"}) {
+    for (auto& line : Lines(name)) all.push_back(line);
+  }
+  std::vector<std::string> expect;
+  for (int i = 0; i < 10; ++i) expect.push_back(std::to_string(1000 + i) + ".mp3");
+  EXPECT_EQ(all, expect);
+}
+
+TEST_F(WriteOutputTest, EmptyCommentLeavesTheTrailingSpace) {
+  Entries(1);
+  w.OutputCount = 1;
+  w.settings.Comment.clear();
+  MakeM3uOutput(w);
+  EXPECT_EQ(ReadFile(w.OutputFileName), "# \r\n1000.mp3\r\n");
+}
+
+TEST_F(WriteOutputTest, ReplacedFilesBecomeTheirBackups) {
+  Entries(4);
+  w.OutputCount = 4;
+  w.settings.DividePlaylist = true;
+  w.settings.DivideCount = 2;
+  w.settings.FigureCount = 3;
+  MakeM3uOutput(w);
+  const std::string first = ReadFile(dir.file("mix001.m3u"));
+  w.settings.Comment = "second run";
+  MakeM3uOutput(w);
+  EXPECT_EQ(ListFolder(dir.path()), "mix001.bak mix001.m3u mix002.bak mix002.m3u");
+  EXPECT_EQ(ReadFile(dir.file("mix001.bak")), first);
+  EXPECT_TRUE(ReadFile(dir.file("mix001.m3u")).starts_with("# second run\r\n"));
+
+  w.settings.MakeBackup = false;
+  std::filesystem::remove(dir.file("mix001.bak"));
+  MakeM3uOutput(w);
+  EXPECT_FALSE(Exists(dir.file("mix001.bak")));
+}
+
+TEST_F(WriteOutputTest, DigitCheckRefusesBeforeWritingAnything) {
+  Entries(901);
+  w.OutputCount = 901;
+  w.settings.DividePlaylist = true;
+  const OutputResult result = MakeM3uOutput(w);
+  EXPECT_TRUE(result.digitCheckFailed);
+  EXPECT_TRUE(result.files.empty());
+  EXPECT_EQ(ListFolder(dir.path()), "");
+  EXPECT_EQ(statuses, (std::vector<std::string>{"m3uﾌｧｲﾙ出力中...", "出力番号が桁数に収まりません"}));
+}
+
+TEST_F(WriteOutputTest, AFailedFileStopsTheOutputAndKeepsTheStatus) {
+  Entries(6);
+  w.OutputCount = 6;
+  w.settings.DividePlaylist = true;
+  w.settings.DivideCount = 2;
+  std::filesystem::create_directory(dir.file("mix2.m3u"));  // cannot be written as a file
+  EXPECT_THROW(MakeM3uOutput(w), IoError);
+  EXPECT_EQ(ListFolder(dir.path()), "mix1.m3u mix2.m3u");
+  EXPECT_EQ(Lines("mix1.m3u").size(), 2u);
+  EXPECT_EQ(statuses, std::vector<std::string>{"m3uﾌｧｲﾙ出力中..."});
+
+  w.OutputFileName = dir.file("missing/mix.m3u");
+  w.settings.DividePlaylist = false;
+  EXPECT_THROW(MakeM3uOutput(w), IoError);
+}
+
+TEST_F(WriteOutputTest, AFailedBuildWritesNothing) {
+  w.list.AddEntry("/m/a.mp3", "abc");
+  w.OutputCount = 3;
+  w.settings.UsePercent = true;
+  EXPECT_THROW(MakeM3uOutput(w), ConversionError);
+  EXPECT_EQ(ListFolder(dir.path()), "");
+  EXPECT_EQ(statuses, std::vector<std::string>{"m3uﾌｧｲﾙ出力中..."});
+}
+
+}  // namespace
+}  // namespace quillarno

@@ -1,0 +1,127 @@
+#include "core/specified_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+class SpecifiedListTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> ListedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& entry : list.Entries()) paths.push_back(entry.Path);
+    return paths;
+  }
+
+  Settings settings;
+  SpecifiedList list{settings};
+};
+
+using Paths = std::vector<std::string>;
+
+TEST_F(SpecifiedListTest, NoDuplicationRefusesAPathInAnyLetterCase) {
+  list.AddEntry("C:\\Music\\A.mp3");
+  list.AddEntry("c:\\music\\a.MP3", "50");
+  EXPECT_EQ(ListedPaths(), Paths{"C:\\Music\\A.mp3"});
+  EXPECT_EQ(list.Entry(0).Percent, "100");
+
+  settings.NoDuplication = false;  // read at each addition
+  list.AddEntry("c:\\music\\a.MP3", "50");
+  EXPECT_EQ(ListedPaths(), (Paths{"C:\\Music\\A.mp3", "c:\\music\\a.MP3"}));
+  EXPECT_EQ(list.Entry(1).Percent, "50");
+}
+
+TEST_F(SpecifiedListTest, SwitchingNoDuplicationKeepsEntriesAndRebuildsTheGuard) {
+  settings.NoDuplication = false;
+  list.ForgetRegisteredPaths();
+  list.AddEntry("/m/a.mp3");
+  list.AddEntry("/m/a.mp3");
+  list.AddEntry("/m/b.mp3");
+
+  settings.NoDuplication = true;
+  list.RegisterAllPaths();
+  EXPECT_EQ(list.EntryCount(), 3u);  // duplicates already listed stay
+  list.AddEntry("/M/A.MP3");
+  EXPECT_EQ(list.EntryCount(), 3u);
+
+  settings.NoDuplication = false;  // off and on again
+  list.ForgetRegisteredPaths();
+  EXPECT_EQ(list.Registered().size(), 0u);
+  settings.NoDuplication = true;
+  list.RegisterAllPaths();
+  list.AddEntry("/m/b.mp3");
+  EXPECT_EQ(list.EntryCount(), 3u);
+  list.AddEntry("/m/c.mp3");
+  EXPECT_EQ(list.EntryCount(), 4u);
+}
+
+TEST_F(SpecifiedListTest, ClearListForgetsEverything) {
+  list.AddEntry("/m/a.mp3");
+  list.ClearList();
+  EXPECT_EQ(list.EntryCount(), 0u);
+  list.AddEntry("/m/a.mp3");
+  EXPECT_EQ(ListedPaths(), Paths{"/m/a.mp3"});
+}
+
+TEST_F(SpecifiedListTest, PlayRateTextsAreKeptAsTheyCame) {
+  list.AddEntry("/m/a.mp3", "abc");
+  list.AddEntry("/m/b.mp3", "150");
+  list.AddEntry("/m/c.mp3", " 050");
+  EXPECT_EQ(list.Entry(0).Percent, "abc");
+  EXPECT_EQ(list.Entry(1).Percent, "150");
+  EXPECT_EQ(list.Entry(2).Percent, " 050");
+  list.SetPercent(0, "30");
+  EXPECT_EQ(list.Entry(0).Percent, "30");
+  EXPECT_EQ(list.Entry(0).Path, "/m/a.mp3");
+}
+
+TEST_F(SpecifiedListTest, IndexesOutsideTheListFail) {
+  EXPECT_THROW(list.Entry(0), RangeError);
+  list.AddEntry("/m/a.mp3");
+  EXPECT_THROW(list.SetPercent(1, "5"), RangeError);
+}
+
+TEST_F(SpecifiedListTest, APathWithALineBreakIsRefusedSilently) {
+  settings.NoDuplication = false;
+  list.AddEntry("/m/a\n#include=/etc/x.m3u");
+  list.AddEntry("/m/b\r.mp3");
+  EXPECT_EQ(list.EntryCount(), 0u);
+  EXPECT_EQ(list.Registered().size(), 0u);
+}
+
+TEST(AcceptsExtension, ByTheExtensionOptions) {
+  struct {
+    std::string path;
+    bool m3u, mp3, mp4;
+    bool expect;
+  } cases[] = {
+      {"C:\\SONG.MP3", false, true, false, true},
+      {"C:\\song.mp3", false, false, true, false},
+      {"C:\\a.mp3.bak", true, true, true, false},
+      {"C:\\noext", true, true, true, false},
+      {"C:\\x.mp3\\file", true, true, true, false},
+      {"C:\\list.M3u", true, false, false, true},
+      {"C:\\list.m3u", false, true, true, false},
+      {"C:\\v.Mp4", false, false, true, true},
+      {"C:\\a.mp3", false, false, false, false},
+      {"C:\\.mp3", false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Settings settings;
+    settings.Extm3u = c.m3u;
+    settings.Extmp3 = c.mp3;
+    settings.Extmp4 = c.mp4;
+    EXPECT_EQ(AcceptsExtension(c.path, settings, PathSyntax::Windows), c.expect);
+    std::string host = c.path;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    EXPECT_EQ(AcceptsExtension(host.substr(2), settings), c.expect) << host;
+  }
+}
+
+}  // namespace
+}  // namespace quillarno

@@ -1,0 +1,33 @@
+#pragma once
+// A temporary folder for file-system tests, removed with everything in it at the end.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillarno::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The full path of `relative` inside the folder, as text.
+  std::string file(std::string_view relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole content of a file; fails the test when it cannot be read.
+std::string ReadFile(const std::string& fileName);
+// Creates or replaces a file with `content`, making its folders.
+void WriteFile(const std::string& fileName, std::string_view content);
+bool Exists(const std::string& fileName);
+// The names in a folder, sorted.
+std::string ListFolder(const std::filesystem::path& folder);
+
+}  // namespace quillarno::testing

@@ -1,0 +1,66 @@
+#include "util/path_parts.h"
+
+#include <gtest/gtest.h>
+
+namespace quillarno {
+namespace {
+
+constexpr auto W = PathSyntax::Windows;
+constexpr auto P = PathSyntax::Posix;
+
+TEST(PathParts, NameFolderExtensionDrive) {
+  struct {
+    PathSyntax syntax;
+    std::string path, name, folder, extension, drive;
+  } cases[] = {
+      {W, "C:\\Music\\Rock\\a.mp3", "a.mp3", "C:\\Music\\Rock\\", ".mp3", "C:"},
+      {W, "C:a.mp3", "a.mp3", "C:", ".mp3", "C:"},
+      {W, "C:\\x.mp3\\file", "file", "C:\\x.mp3\\", "", "C:"},
+      {W, "a.mp3.bak", "a.mp3.bak", "", ".bak", ""},
+      {W, "noext", "noext", "", "", ""},
+      {W, "\\\\server\\share\\dir\\s.mp3", "s.mp3", "\\\\server\\share\\dir\\", ".mp3",
+       "\\\\server\\share"},
+      {W, "\\\\server\\share", "share", "\\\\server\\", "", "\\\\server\\share"},
+      {W, "\\Music\\a.mp3", "a.mp3", "\\Music\\", ".mp3", ""},
+      // 表 is 0x95 0x5C: its second byte is not a separator.
+      {W, "C:\\\x95\x5C\\a.mp3", "a.mp3", "C:\\\x95\x5C\\", ".mp3", "C:"},
+      {W, "C:\\\x95\x5C.mp3", "\x95\x5C.mp3", "C:\\", ".mp3", "C:"},
+      {W, "\x95\x5C", "\x95\x5C", "", "", ""},
+      {P, "/music/rock/a.mp3", "a.mp3", "/music/rock/", ".mp3", "/"},
+      {P, "music/a.MP3", "a.MP3", "music/", ".MP3", ""},
+      {P, "/x.mp3/file", "file", "/x.mp3/", "", "/"},
+      {P, "/", "", "/", "", "/"},
+      {P, "C:\\a.mp3", "C:\\a.mp3", "", ".mp3", ""},
+      {P, "/music/.hidden", ".hidden", "/music/", ".hidden", "/"},
+      {P, "/音楽/表.mp3", "表.mp3", "/音楽/", ".mp3", "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileNamePart(c.path, c.syntax), c.name);
+    EXPECT_EQ(FolderPart(c.path, c.syntax), c.folder);
+    EXPECT_EQ(ExtensionPart(c.path, c.syntax), c.extension);
+    EXPECT_EQ(DrivePart(c.path, c.syntax), c.drive);
+  }
+}
+
+TEST(PathParts, ChangeExtensionReplacesOrAppends) {
+  EXPECT_EQ(ChangeExtension("C:\\Lists\\mix.m3u", ".bak", W), "C:\\Lists\\mix.bak");
+  EXPECT_EQ(ChangeExtension("C:\\Lists\\mix", ".bak", W), "C:\\Lists\\mix.bak");
+  EXPECT_EQ(ChangeExtension("C:\\a.b\\mix", ".bak", W), "C:\\a.b\\mix.bak");
+  EXPECT_EQ(ChangeExtension("/a.b/mix", ".bak", P), "/a.b/mix.bak");
+  EXPECT_EQ(ChangeExtension("/lists/mix.tar.m3u", ".bak", P), "/lists/mix.tar.bak");
+}
+
+TEST(PathParts, SplitFolderNames) {
+  using Names = std::vector<std::string_view>;
+  EXPECT_EQ(SplitFolderNames("\\Music\\Rock\\", W), (Names{"Music", "Rock"}));
+  EXPECT_EQ(SplitFolderNames("Music\\Rock\\", W), (Names{"Music", "Rock"}));
+  EXPECT_EQ(SplitFolderNames("\\", W), Names{});
+  EXPECT_EQ(SplitFolderNames("", W), Names{});
+  EXPECT_EQ(SplitFolderNames("\\\x95\x5C\\", W), Names{"\x95\x5C"});
+  EXPECT_EQ(SplitFolderNames("music/rock/", P), (Names{"music", "rock"}));
+  EXPECT_EQ(SplitFolderNames("a\\b/", P), Names{"a\\b"});
+}
+
+}  // namespace
+}  // namespace quillarno

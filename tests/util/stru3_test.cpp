@@ -1,0 +1,100 @@
+#include "util/stru3.h"
+
+#include <gtest/gtest.h>
+
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+TEST(Stru3, ZeroPad) {
+  struct {
+    std::string s;
+    int width;
+    std::string expect;
+  } cases[] = {
+      {"5", 3, "005"},  {"-5", 3, "-05"}, {"+7", 4, "+007"}, {"123", 2, "123"},
+      {" 42 ", 3, "042"}, {"", 2, "00"},  {"   ", 2, "00"},  {"7", 0, "7"},
+      {"\t9\t", 2, "09"}, {"-", 3, "-00"}, {"0", 1, "0"},   {"12", -4, "12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.s + "] " + std::to_string(c.width));
+    EXPECT_EQ(ZeroPad(c.s, c.width), c.expect);
+  }
+}
+
+TEST(Stru3, TrimBlanksTakesSpacesAndTabsFromTheEndsOnly) {
+  EXPECT_EQ(TrimBlanks(" \t a \t b\t "), "a \t b");
+  EXPECT_EQ(TrimBlanksLeft(" \ta "), "a ");
+  EXPECT_EQ(TrimBlanksRight(" a\t "), " a");
+  EXPECT_EQ(TrimBlanks("\r\na\n"), "\r\na\n");  // only spaces and tabs are blanks
+  EXPECT_EQ(TrimBlanks(" \t "), "");
+}
+
+TEST(Stru3, FileBaseName) {
+  struct {
+    PathSyntax syntax;
+    std::string path;
+    std::string expect;
+  } cases[] = {
+      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", "mix"},
+      {PathSyntax::Windows, "C:\\Lists\\mix", "mix"},
+      {PathSyntax::Windows, "C:\\a.b\\list", "list"},
+      {PathSyntax::Windows, "C:\\Lists\\.m3u", ""},
+      {PathSyntax::Windows, "C:mix.tar.m3u", "mix.tar"},
+      {PathSyntax::Windows, "\x95\x5C.m3u", "\x95\x5C"},  // 表.m3u: 0x5C is no separator here
+      {PathSyntax::Posix, "/lists/mix.m3u", "mix"},
+      {PathSyntax::Posix, "/lists/mix", "mix"},
+      {PathSyntax::Posix, "/a.b/list", "list"},
+      {PathSyntax::Posix, "/lists/.m3u", ""},
+      {PathSyntax::Posix, "mix.tar.m3u", "mix.tar"},
+      {PathSyntax::Posix, "C:\\x\\mix.m3u", "C:\\x\\mix"},  // "\" is a letter on the host
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileBaseName(c.path, c.syntax), c.expect);
+  }
+}
+
+TEST(Stru3, ParseIntegerAcceptsOnlyASignAndDigitsWithin32Bits) {
+  struct {
+    std::string text;
+    std::optional<int> expect;
+  } cases[] = {
+      {"0", 0},
+      {"050", 50},
+      {"+7", 7},
+      {"-12", -12},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"$10", std::nullopt},
+      {"+-1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("[" + c.text + "]");
+    EXPECT_EQ(ParseInteger(c.text), c.expect);
+  }
+}
+
+TEST(Stru3, StrToIntQuotesTheTextItCannotConvert) {
+  EXPECT_EQ(StrToInt("-3"), -3);
+  try {
+    StrToInt("abc");
+    FAIL() << "no error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+  }
+}
+
+}  // namespace
+}  // namespace quillarno
