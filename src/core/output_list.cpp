@@ -1,6 +1,10 @@
 #include "core/output_list.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "core/entry_path.h"
 #include "core/random.h"
@@ -10,32 +14,106 @@
 namespace quillarno {
 namespace {
 
-// Counts of the indices still in the pool, as a Fenwick tree, so that the r-th remaining index
-// is found and removed in O(log n).
+// The indices still in the pool: one bit each, in words of 64, under a tree of counts with 16
+// children per node, so that finding and removing the r-th remaining index costs a few scans of
+// one cache line each (O(log n)). For a million indices the whole takes about 200 KB and stays in
+// the processor's cache; the scans are branch-free (a random walk would mispredict half its
+// branches) and vectorise.
 class IndexPool {
  public:
-  explicit IndexPool(std::size_t n) : tree_(n + 1) {
-    // Every index present once: node i covers (i - lowbit(i), i].
-    for (std::size_t i = 1; i <= n; ++i) tree_[i] = static_cast<int>(i & (~i + 1));
+  explicit IndexPool(std::size_t n) : words_((n + 63) / 64, ~std::uint64_t{0}) {
+    if (n % 64 != 0) words_.back() = (std::uint64_t{1} << (n % 64)) - 1;
+    std::vector<std::int32_t> counts(RoundUp(words_.size()));
+    for (std::size_t i = 0; i < words_.size(); ++i) counts[i] = PopCount(words_[i]);
+    for (;;) {
+      std::vector<std::int32_t> up(RoundUp(counts.size() / kFanOut));
+      for (std::size_t g = 0; g < counts.size(); g += kFanOut) {
+        for (std::size_t j = 1; j < kFanOut; ++j) counts[g + j] += counts[g + j - 1];
+        up[g / kFanOut] = counts[g + kFanOut - 1];
+      }
+      levels_.push_back(std::move(counts));
+      if (levels_.back().size() <= kFanOut) break;
+      counts = std::move(up);
+    }
   }
 
   // Removes and returns the element at position `r` (0-based) of the remaining indices.
-  int Take(int r) {
-    const std::size_t n = tree_.size() - 1;
-    std::size_t pos = 0;
-    int remaining = r + 1;
-    for (std::size_t step = std::bit_floor(n); step > 0; step >>= 1) {
-      if (pos + step <= n && tree_[pos + step] < remaining) {
-        pos += step;
-        remaining -= tree_[pos];
-      }
+  std::size_t Take(int r) {
+    std::int32_t rank = r;
+    std::size_t node = 0;  // on each level, the group of children to look through
+    for (std::size_t level = levels_.size(); level-- > 0;) {
+      std::int32_t* group = levels_[level].data() + node * kFanOut;
+      Lanes sums[kVectors];
+      std::memcpy(sums, group, sizeof sums);
+      // The running sums rise: the children passed are those whose sum is at most the rank.
+      const Lanes ranks = Lanes{} + rank;
+      Lanes beyond{};
+#pragma GCC unroll 4
+      for (std::size_t v = 0; v < kVectors; ++v) beyond += sums[v] > ranks;  // -1 per child
+      const std::int32_t child =
+          static_cast<std::int32_t>(kFanOut) + beyond[0] + beyond[1] + beyond[2] + beyond[3];
+      if (child > 0) rank -= group[child - 1];
+      // Every running sum from that child on loses one.
+      const Lanes lastPassed = Lanes{} + (child - 1);
+#pragma GCC unroll 4
+      for (std::size_t v = 0; v < kVectors; ++v) sums[v] += kLaneIndex[v] > lastPassed;
+      std::memcpy(group, sums, sizeof sums);
+      node = node * kFanOut + static_cast<std::size_t>(child);
     }
-    for (std::size_t i = pos + 1; i <= n; i += i & (~i + 1)) --tree_[i];
-    return static_cast<int>(pos);
+    std::uint64_t& word = words_[node];
+    const unsigned bit = SelectBit(word, static_cast<std::uint32_t>(rank));
+    word &= ~(std::uint64_t{1} << bit);
+    return node * 64 + bit;
   }
 
  private:
-  std::vector<int> tree_;
+  // Four counts at a time; a comparison gives -1 in each lane where it holds.
+  using Lanes __attribute__((vector_size(16))) = std::int32_t;
+  static constexpr std::size_t kFanOut = 16;
+  static constexpr std::size_t kVectors = kFanOut / 4;
+  static constexpr Lanes kLaneIndex[kVectors] = {
+      {0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}};
+
+  static std::size_t RoundUp(std::size_t n) { return (n + kFanOut - 1) / kFanOut * kFanOut; }
+
+  // The set bits of each byte of x, one count per byte.
+  static std::uint64_t ByteCounts(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  }
+
+  static std::int32_t PopCount(std::uint64_t x) {
+    return static_cast<std::int32_t>((ByteCounts(x) * 0x0101010101010101) >> 56);
+  }
+
+  // The position of the k-th (0-based) set bit of x; x has more than k set bits.
+  static unsigned SelectBit(std::uint64_t x, std::uint32_t k) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const std::uint64_t sums = ByteCounts(x) * kOnes;  // byte i: set bits in bytes 0 to i
+    // A byte's high bit marks a running sum above k; the bytes before the first such are passed.
+    const std::uint64_t above = ((sums | kHighs) - (k + 1) * kOnes) & kHighs;
+    const auto byte = static_cast<unsigned>(8 - (((above >> 7) * kOnes) >> 56));
+    k -= static_cast<std::uint32_t>(((sums << 8) >> (8 * byte)) & 0xFF);
+    return 8 * byte + kSelectInByte[(x >> (8 * byte)) & 0xFF][k];
+  }
+
+  // kSelectInByte[b][k]: the position of the k-th set bit of the byte b.
+  static constexpr auto kSelectInByte = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+      unsigned k = 0;
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((b >> bit) & 1) table[b][k++] = static_cast<std::uint8_t>(bit);
+      }
+    }
+    return table;
+  }();
+
+  std::vector<std::uint64_t> words_;
+  // levels_[0] counts the set bits of each word, levels_[k] the indices under each group of
+  // levels_[k - 1]; every group of kFanOut holds the running sums of its children's counts.
+  std::vector<std::vector<std::int32_t>> levels_;
 };
 
 // True when rates are converted and every one is 0 or below, so no visit can ever take an entry.
@@ -57,7 +135,7 @@ int EntryPercent(const SpecifiedList& list, std::size_t index) {
 void ShuffleVisitOrder(std::vector<int>& visitOrder) {
   IndexPool pool(visitOrder.size());
   for (std::size_t k = visitOrder.size(); k >= 1; --k) {
-    visitOrder[k - 1] = pool.Take(Random(static_cast<int>(k)));
+    visitOrder[k - 1] = static_cast<int>(pool.Take(Random(static_cast<int>(k))));
   }
 }
 

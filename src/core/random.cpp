@@ -1,7 +1,6 @@
 #include "core/random.h"
 
 #include <chrono>
-#include <limits>
 #include <random>
 
 #include "util/errors.h"
@@ -24,16 +23,16 @@ std::mt19937_64& Generator() {
 
 int Random(int n) {
   if (n < 1) throw RangeError("Random needs a range of at least 1, not " + std::to_string(n));
-  // Rejection sampling keeps every value equally likely; the engine's output is the same on
-  // every platform, so a seed gives the same draws everywhere.
+  // Lemire's multiply-and-shift with rejection: every value equally likely, rarely a division.
+  // The engine's output is fixed by the standard, so a seed gives the same draws everywhere.
+  __extension__ using Wide = unsigned __int128;
   const auto range = static_cast<std::uint64_t>(n);
-  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t limit = kMax - (kMax % range + 1) % range;
-  std::uint64_t x;
-  do {
-    x = Generator()();
-  } while (x > limit);
-  return static_cast<int>(x % range);
+  Wide product = Wide{Generator()()} * range;
+  if (static_cast<std::uint64_t>(product) < range) {
+    const std::uint64_t threshold = (0 - range) % range;
+    while (static_cast<std::uint64_t>(product) < threshold) product = Wide{Generator()()} * range;
+  }
+  return static_cast<int>(product >> 64);
 }
 
 void SeedRandom(std::uint64_t seed) { Generator().seed(seed); }
