@@ -84,6 +84,11 @@ void WriteTextFile(const std::string& fileName, std::string_view text, Backup ba
   const bool exists = ::stat(fileName.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) throw IoError("cannot create file", fileName, EISDIR);
   const bool makeBackup = backup == Backup::Keep && exists;
+  // Without a backup the file itself is rewritten, which its access rights must allow; with one
+  // it is moved aside first, which only the folder's rights decide.
+  if (exists && !makeBackup && ::access(fileName.c_str(), W_OK) != 0) {
+    throw IoError("cannot create file", fileName, errno);
+  }
 
   std::string temporary;
   const int fd = CreateTemporary(FolderPart(fileName), temporary);

@@ -141,13 +141,17 @@ TEST_F(WriteTextFileTest, FilesThatCannotBeCreated) {
   EXPECT_EQ(ListFolder(dir.path()), "folder.m3u");
 }
 
-TEST_F(WriteTextFileTest, InAFolderWithoutWriteAccessTheFileIsRewrittenInPlace) {
+TEST_F(WriteTextFileTest, AccessRightsAreHonoured) {
   if (::geteuid() == 0) GTEST_SKIP() << "access rights do not bind root";
   WriteFile(file, "previous");
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   WriteTextFile(file, "new");
   EXPECT_EQ(ReadFile(file), "new");
   EXPECT_IO_ERROR_NAMING(WriteTextFile(dir.file("other.m3u"), "x"), "other.m3u");
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(file.c_str(), 0444);  // a read-only file is refused, and stays as it was
+  EXPECT_IO_ERROR_NAMING(WriteTextFile(file, "newer", Backup::None), "mix.m3u");
+  EXPECT_EQ(ReadFile(file), "new");
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(ListFolder(dir.path()), "mix.m3u");
 }
