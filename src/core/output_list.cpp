@@ -1,6 +1,5 @@
 #include "core/output_list.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -24,7 +23,7 @@ class IndexPool {
   explicit IndexPool(std::size_t n) : words_((n + 63) / 64, ~std::uint64_t{0}) {
     if (n % 64 != 0) words_.back() = (std::uint64_t{1} << (n % 64)) - 1;
     std::vector<std::int32_t> counts(RoundUp(words_.size()));
-    for (std::size_t i = 0; i < words_.size(); ++i) counts[i] = PopCount(words_[i]);
+    for (std::size_t i = 0; i < words_.size(); ++i) counts[i] = std::popcount(words_[i]);
     for (;;) {
       std::vector<std::int32_t> up(RoundUp(counts.size() / kFanOut));
       for (std::size_t g = 0; g < counts.size(); g += kFanOut) {
@@ -81,10 +80,6 @@ class IndexPool {
     x -= (x >> 1) & 0x5555555555555555;
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  }
-
-  static std::int32_t PopCount(std::uint64_t x) {
-    return static_cast<std::int32_t>((ByteCounts(x) * 0x0101010101010101) >> 56);
   }
 
   // The position of the k-th (0-based) set bit of x; x has more than k set bits.

@@ -24,7 +24,7 @@ std::vector<int> PoolShuffle(std::size_t n) {
 }
 
 TEST(ShuffleVisitOrder, GivesThePoolsPermutationForTheSameDraws) {
-  for (const std::size_t n : {0u, 1u, 2u, 3u, 7u, 64u, 1000u, 4097u}) {
+  for (const std::size_t n : {0u, 1u, 2u, 3u, 7u, 64u, 65u, 1000u, 4097u, 20000u}) {
     SCOPED_TRACE(n);
     SeedRandom(n + 17);
     std::vector<int> order(n, 0);
