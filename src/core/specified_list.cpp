@@ -2,6 +2,7 @@
 
 #include "util/errors.h"
 #include "util/path_compare.h"
+#include "util/stru3.h"
 
 namespace quillarno {
 namespace {
@@ -10,16 +11,6 @@ void CheckIndex(std::size_t index, std::size_t count) {
   if (index >= count) {
     throw RangeError("list index out of bounds (" + std::to_string(index) + ")");
   }
-}
-
-bool EqualsAsciiNoCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ void MakeBackupFile(const std::string& fileName);
 // The bytes go to a temporary file beside it, which replaces the file only once it is complete,
 // so a failed write never damages what was there. With Backup::Keep the file replaced becomes its
 // backup at that moment (a file whose own backup name it is simply is replaced). The replaced
-// file's permission bits carry over; without a backup, a file the user may not write is refused. Where no temporary file can be made in the folder, the file
-// is rewritten in place. Throws IoError naming the file when it cannot be created or written; the
-// existing file and its backup are then as they were.
+// file's permission bits carry over; without a backup, a file the user may not write is refused.
+// Where no temporary file can be made in the folder, the file is rewritten in place. Throws IoError
+// naming the file when it cannot be created or written; the existing file and its backup are then
+// as they were.
 void WriteTextFile(const std::string& fileName, std::string_view text,
                    Backup backup = Backup::Keep);
 

@@ -1,13 +1,14 @@
 #include "util/path_compare.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "util/stru3.h"
 
 namespace quillarno {
 namespace {
@@ -47,9 +48,7 @@ bool IsAscii(std::string_view text) {
 
 std::string AsciiFold(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = AsciiLower(c);
   return folded;
 }
 
@@ -59,7 +58,7 @@ std::optional<std::u16string> FoldUtf16(std::string_view text) {
   if (IsAscii(text)) {
     decoded.reserve(text.size());
     for (const char c : text) {
-      decoded.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+      decoded.push_back(static_cast<char16_t>(AsciiLower(c)));
     }
     return decoded;
   }
@@ -76,9 +75,9 @@ std::optional<std::u16string> FoldUtf16(std::string_view text) {
   std::u16string folded(decoded.size() + 8, u'\0');
   for (;;) {
     status = U_ZERO_ERROR;
-    const int32_t n = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()),
-                                    decoded.data(), static_cast<int32_t>(decoded.size()),
-                                    U_FOLD_CASE_DEFAULT, &status);
+    const int32_t n =
+        u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), decoded.data(),
+                      static_cast<int32_t>(decoded.size()), U_FOLD_CASE_DEFAULT, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       folded.resize(static_cast<std::size_t>(n));
       continue;
@@ -96,18 +95,16 @@ std::string ToUtf8(const std::u16string& text) {
   u_strToUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
   out.resize(static_cast<std::size_t>(length));
   status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()),
-              &status);
+  u_strToUTF8(out.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
   return out;
 }
 
 std::string SortKeyOf(const std::u16string& folded) {
   std::string key(folded.size() * 4 + 16, '\0');
   for (;;) {
-    const int32_t n = ucol_getSortKey(Collator(), folded.data(),
-                                      static_cast<int32_t>(folded.size()),
-                                      reinterpret_cast<uint8_t*>(key.data()),
-                                      static_cast<int32_t>(key.size()));
+    const int32_t n =
+        ucol_getSortKey(Collator(), folded.data(), static_cast<int32_t>(folded.size()),
+                        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
     if (n <= 0) return {};
     if (static_cast<std::size_t>(n) > key.size()) {
       key.resize(static_cast<std::size_t>(n));
@@ -127,15 +124,7 @@ std::string PathFoldKey(std::string_view path) {
 }
 
 bool SamePath(std::string_view a, std::string_view b) {
-  if (a.size() == b.size() && IsAscii(a) && IsAscii(b)) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-      if (x != y) return false;
-    }
-    return true;
-  }
+  if (IsAscii(a) && IsAscii(b)) return EqualsAsciiNoCase(a, b);
   return PathFoldKey(a) == PathFoldKey(b);
 }
 

@@ -67,8 +67,7 @@ std::string_view ExtensionPart(std::string_view path, PathSyntax syntax) {
   return path.substr(d.dot);
 }
 
-std::string ChangeExtension(std::string_view path, std::string_view extension,
-                            PathSyntax syntax) {
+std::string ChangeExtension(std::string_view path, std::string_view extension, PathSyntax syntax) {
   const auto ext = ExtensionPart(path, syntax);
   std::string result(path.substr(0, path.size() - ext.size()));
   result += extension;

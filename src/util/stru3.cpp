@@ -39,6 +39,14 @@ std::string FileBaseName(std::string_view path, PathSyntax syntax) {
   return std::string(name.substr(0, name.size() - extension.size()));
 }
 
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 std::optional<int> ParseInteger(std::string_view text) {
   std::string_view digits = text;
   bool negative = false;

@@ -26,6 +26,14 @@ std::string ZeroPad(std::string_view s, int width);
 // The file name part of the path without its last extension: C:\Lists\mix.tar.m3u gives mix.tar.
 std::string FileBaseName(std::string_view path, PathSyntax syntax = kHostSyntax);
 
+// The character with A to Z made a to z; every other byte unchanged.
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when the texts are equal with only A to Z folded to a to z.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
 // The text as a 32-bit decimal integer: an optional sign and digits, nothing else ("050" is 50).
 // Nothing when the text is anything else or lies outside the 32-bit range.
 std::optional<int> ParseInteger(std::string_view text);
