@@ -79,6 +79,17 @@ void BM_BuildOutputList_Shuffle(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildOutputList_Shuffle)->Unit(benchmark::kMillisecond);
 
+// The permutation alone, without the visits that turn entries into lines.
+void BM_ShuffleVisitOrder(benchmark::State& state) {
+  SeedRandom(1);
+  for (auto _ : state) {
+    std::vector<int> order(kPaths, 0);
+    ShuffleVisitOrder(order);
+    benchmark::DoNotOptimize(order.data());
+  }
+}
+BENCHMARK(BM_ShuffleVisitOrder)->Unit(benchmark::kMillisecond);
+
 void BM_Baseline_StdShuffle(benchmark::State& state) {
   std::mt19937_64 generator(1);
   for (auto _ : state) {

@@ -47,14 +47,14 @@ class IndexPool {
       // The running sums rise: the children passed are those whose sum is at most the rank.
       const Lanes ranks = Lanes{} + rank;
       Lanes beyond{};
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (std::size_t v = 0; v < kVectors; ++v) beyond += sums[v] > ranks;  // -1 per child
       const std::int32_t child =
           static_cast<std::int32_t>(kFanOut) + beyond[0] + beyond[1] + beyond[2] + beyond[3];
       if (child > 0) rank -= group[child - 1];
       // Every running sum from that child on loses one.
       const Lanes lastPassed = Lanes{} + (child - 1);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (std::size_t v = 0; v < kVectors; ++v) sums[v] += kLaneIndex[v] > lastPassed;
       std::memcpy(group, sums, sizeof sums);
       node = node * kFanOut + static_cast<std::size_t>(child);
@@ -70,8 +70,14 @@ class IndexPool {
   using Lanes __attribute__((vector_size(16))) = std::int32_t;
   static constexpr std::size_t kFanOut = 16;
   static constexpr std::size_t kVectors = kFanOut / 4;
-  static constexpr Lanes kLaneIndex[kVectors] = {
-      {0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}};
+  // kLaneIndex[v]: the child numbers of the lanes of vector v.
+  static constexpr auto kLaneIndex = [] {
+    std::array<Lanes, kVectors> index{};
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      index[v] = Lanes{0, 1, 2, 3} + static_cast<std::int32_t>(4 * v);
+    }
+    return index;
+  }();
 
   static std::size_t RoundUp(std::size_t n) { return (n + kFanOut - 1) / kFanOut * kFanOut; }
 
