@@ -10,4 +10,7 @@ IoError::IoError(const std::string& what, const std::string& fileName, int error
       fileName_(fileName),
       errorCode_(errorCode) {}
 
+IoError::IoError(const std::string& what, const std::string& fileName, const std::string& reason)
+    : Error(what + " \"" + fileName + "\": " + reason), fileName_(fileName), errorCode_(0) {}
+
 }  // namespace quillarno

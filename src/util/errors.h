@@ -17,6 +17,8 @@ class Error : public std::runtime_error {
 class IoError : public Error {
  public:
   IoError(const std::string& what, const std::string& fileName, int errorCode);
+  // With a reason of the program's own instead of the system's.
+  IoError(const std::string& what, const std::string& fileName, const std::string& reason);
   const std::string& fileName() const noexcept { return fileName_; }
   int errorCode() const noexcept { return errorCode_; }
 

@@ -76,6 +76,59 @@ void MakeBackupFile(const std::string& fileName) {
   ::rename(fileName.c_str(), backup.c_str());
 }
 
+std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity) {
+  if (fileName.find('\0') != std::string::npos) throw IoError("cannot open file", fileName, ENOENT);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw IoError("cannot open file", fileName, errno);
+  struct stat st {};
+  int error = ::fstat(fd, &st) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) throw IoError("cannot read file", fileName, EISDIR);
+    throw IoError("cannot read file", fileName, std::string("not a regular file"));
+  }
+  if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
+  std::string content;
+  if (error == 0) {
+    content.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+      // A file that grew since fstat is read to its end.
+      if (filled == content.size()) content.resize(content.size() + 65536);
+      const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      if (n == 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    content.resize(filled);
+  }
+  ::close(fd);
+  if (error != 0) throw IoError("cannot read file", fileName, error);
+  return content;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 &&
+         !S_ISDIR(st.st_mode);
+}
+
+std::string CurrentFolder() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      return buffer;
+    }
+    if (errno != ERANGE) throw IoError("cannot tell the working folder", ".", errno);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 void WriteTextFile(const std::string& fileName, std::string_view text, Backup backup) {
   if (FileNamePart(fileName).empty()) {
     throw IoError("cannot create file", fileName, fileName.empty() ? ENOENT : EISDIR);

@@ -2,6 +2,7 @@
 // Replacing files safely, optionally keeping the replaced file as a ".bak" backup. Every file the
 // program writes goes through WriteTextFile.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,22 @@ std::string BackupName(std::string_view fileName, PathSyntax syntax = kHostSynta
 // Turns an existing file into its backup: deletes the backup name, then renames the file to it.
 // Failures are not reported: a file that cannot be moved stays where it is.
 void MakeBackupFile(const std::string& fileName);
+
+// The whole content of a regular file, bytes unchanged. Throws IoError naming the file when it
+// cannot be opened or read, or is no regular file (a folder, a pipe, a device: a pipe is never
+// waited on).
+// When `identity` is given it receives the file's device and inode numbers.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity = nullptr);
+
+// True when a file that is not a folder exists at `path` (links followed).
+bool FileExists(const std::string& path);
+
+// The process's current working directory. Throws IoError when it cannot be told.
+std::string CurrentFolder();
 
 // Writes `text` (bytes, unchanged) as the whole content of `fileName`.
 //

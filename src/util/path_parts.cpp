@@ -105,6 +105,59 @@ std::vector<std::string_view> SplitFolderNames(std::string_view folder, PathSynt
   return names;
 }
 
+std::string AbsolutePath(std::string_view path, std::string_view base, PathSyntax syntax) {
+  const char sep = PathSeparator(syntax);
+  std::string_view drive = DrivePart(path, syntax);
+  std::string joined;
+  std::string_view rest;
+  if (!drive.empty()) {
+    rest = path.substr(drive.size());
+  } else {
+    drive = DrivePart(base, syntax);
+    if (syntax == PathSyntax::Windows && path.starts_with(sep)) {
+      rest = path;
+    } else {
+      joined.reserve(base.size() + 1 + path.size());
+      joined.append(base.substr(drive.size()));
+      if (!path.empty()) joined += sep;
+      joined.append(path);
+      rest = joined;
+    }
+  }
+  if (syntax == PathSyntax::Posix) drive = {};  // the root "/" is the separator below
+
+  // Fold the segments in place: `kept` holds the start of every segment written so far.
+  std::string result(drive);
+  result += sep;
+  const std::size_t rootSize = result.size();
+  std::vector<std::size_t> kept;
+  std::size_t start = 0;
+  const auto flush = [&](std::size_t end) {
+    const std::string_view segment = rest.substr(start, end - start);
+    if (segment.empty() || segment == ".") return;
+    if (segment == "..") {
+      if (!kept.empty()) {
+        result.resize(kept.back());
+        kept.pop_back();
+      }
+      return;
+    }
+    if (result.size() > rootSize) result += sep;
+    kept.push_back(result.size() > rootSize ? result.size() - 1 : rootSize);
+    result.append(segment);
+  };
+  for (std::size_t i = 0; i < rest.size(); i = NextChar(rest, i, syntax)) {
+    if (rest[i] == sep) {
+      flush(i);
+      start = i + 1;
+    }
+  }
+  flush(rest.size());
+  const bool endsInSeparator = start == rest.size() && start != 0;
+  if (result.size() > rootSize && endsInSeparator) result += sep;
+  return result;
+}
+
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
 
 }  // namespace quillarno

@@ -29,6 +29,16 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(std::string_view relative) const { return (path_ / relative).string(); }
 
+WorkingFolder::WorkingFolder(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
 std::string ReadFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   EXPECT_TRUE(in.good()) << "cannot read " << fileName;

@@ -22,6 +22,18 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Makes `folder` the working directory for its lifetime, then puts the old one back.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // The whole content of a file; fails the test when it cannot be read.
 std::string ReadFile(const std::string& fileName);
 // Creates or replaces a file with `content`, making its folders.

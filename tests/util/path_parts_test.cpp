@@ -62,5 +62,37 @@ TEST(PathParts, SplitFolderNames) {
   EXPECT_EQ(SplitFolderNames("a\\b/", P), Names{"a\\b"});
 }
 
+TEST(PathParts, AbsolutePathFoldsDotsAgainstTheBase) {
+  struct {
+    PathSyntax syntax;
+    std::string path, base, absolute;
+  } cases[] = {
+      {P, "a.mp3", "/music", "/music/a.mp3"},
+      {P, "a.mp3", "/music/", "/music/a.mp3"},
+      {P, "./sub/../b.mp3", "/music/rock", "/music/rock/b.mp3"},
+      {P, "../../../x.mp3", "/music/rock", "/x.mp3"},
+      {P, "/lists//mix/./a.m3u", "/ignored", "/lists/mix/a.m3u"},
+      {P, "music/", "/home", "/home/music/"},
+      {P, "music/..", "/home", "/home"},
+      {P, "..", "/", "/"},
+      {P, "", "/home/u", "/home/u"},
+      {P, " a.mp3 ", "/m", "/m/ a.mp3 "},
+      {P, "a\\b.mp3", "/m", "/m/a\\b.mp3"},
+      {W, "sub\\b.m3u", "D:\\lists", "D:\\lists\\sub\\b.m3u"},
+      {W, "..\\x.mp3", "D:\\lists\\", "D:\\x.mp3"},
+      {W, "..\\..\\x.mp3", "D:\\lists", "D:\\x.mp3"},
+      {W, "\\x.mp3", "D:\\lists", "D:\\x.mp3"},
+      {W, "E:\\a\\.\\b.mp3", "D:\\lists", "E:\\a\\b.mp3"},
+      {W, "..\\..\\s.mp3", "\\\\srv\\share\\dir", "\\\\srv\\share\\s.mp3"},
+      // 表 (0x95 0x5C) ends in the byte of a backslash and is still one folder name.
+      {W, "\x95\x5C\\..\\a.mp3", "C:\\", "C:\\a.mp3"},
+      {W, "\x95\x5C", "C:\\m", "C:\\m\\\x95\x5C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " in " + c.base);
+    EXPECT_EQ(AbsolutePath(c.path, c.base, c.syntax), c.absolute);
+  }
+}
+
 }  // namespace
 }  // namespace quillarno

@@ -1,0 +1,53 @@
+#pragma once
+// Reading playlists (".m3u") into the specified list.
+//
+// A playlist is a text file of lines (CR LF, CR or LF; bytes as they are, nothing trimmed):
+//   #include=PATH   the lines of another playlist stand in its place (PATH relative to the folder
+//                   of the playlist that holds the line);
+//   #play%=RATE     the play rate of every entry after it, across include boundaries;
+//   empty lines and other lines beginning with "#" are ignored;
+//   anything else   an entry: a file path, relative to the folder of its playlist when it names
+//                   an existing file there, otherwise relative to the working directory.
+// The two directives are recognised with ASCII letters in any case.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/workspace.h"
+#include "util/errors.h"
+
+namespace quillarno {
+
+// A playlist that cannot be read as a whole: an include cycle, or includes beyond the bounds
+// below. Names the playlist concerned.
+class PlaylistError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Bounds of one read: the lines of the flat list, their bytes, and the nesting of includes.
+inline constexpr std::size_t kMaxPlaylistLines = 10'000'000;
+inline constexpr std::size_t kMaxPlaylistBytes = std::size_t{1} << 30;
+inline constexpr int kMaxIncludeDepth = 1000;
+
+// True for "#include=" and "#play%=" lines; `rest` then receives the text after the "=".
+bool IsIncludeLine(std::string_view line, std::string_view* rest = nullptr);
+bool IsPlayRateLine(std::string_view line, std::string_view* rest = nullptr);
+
+// Appends the lines of the playlist at `path` (absolute, or relative to the working directory)
+// to `lines`, includes expanded in place. Lines naming an existing file (not a folder) relative
+// to their playlist's folder are made absolute, "." and ".." folded; every other line is kept as
+// it is. Throws IoError for a playlist (the top one or an include) that cannot be read, and
+// PlaylistError for a cycle of includes or a read beyond the bounds; `lines` is then unchanged.
+// The working directory is never changed.
+void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines);
+
+// Reads the playlist at `path` and adds its entries to the workspace's list with their play
+// rates (starting at "100"), those whose extension the settings accept; relative entries that
+// named no existing file are taken from the working directory. Nothing is added when the read
+// fails.
+void ReadPlaylistIntoList(Workspace& workspace, const std::string& path);
+
+}  // namespace quillarno

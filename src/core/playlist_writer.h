@@ -1,0 +1,25 @@
+#pragma once
+// Saving the specified list as an original playlist: every entry's full path in list order, with
+// a "#Play%=" line wherever the play rate changes, so that reading it back restores the rates.
+
+#include <string>
+#include <string_view>
+
+#include "core/specified_list.h"
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The status text while the list is saved.
+inline constexpr std::string_view kSaving = "保存中...";
+
+// The text of the original playlist: before an entry whose play rate differs (as text) from the
+// rate in force (at first "100"), an empty line and "#Play%=" with the rate; then the path. Every
+// line ends in CR LF; an empty list gives an empty text.
+std::string OriginalPlaylistText(const SpecifiedList& list);
+
+// Writes the workspace's list to `fileName` (no backup), with the status text "保存中..." while it
+// runs, emptied when it is done. On failure (IoError) the status text stays.
+void SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName);
+
+}  // namespace quillarno

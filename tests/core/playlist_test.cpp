@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/playlist_reader.h"
+#include "core/playlist_writer.h"
+#include "core/workspace.h"
+#include "support/temp_dir.h"
+#include "util/errors.h"
+#include "util/filedir.h"
+
+namespace quillarno {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WorkingFolder;
+using testing::WriteFile;
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+Rows RowsOf(const Workspace& ws) {
+  Rows rows;
+  for (const auto& e : ws.list.Entries()) rows.emplace_back(e.Path, e.Percent);
+  return rows;
+}
+
+class PlaylistTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  // The tests run in an empty folder of their own, so that relative lines that name no file
+  // resolve somewhere known.
+  std::string cwd = dir.file("cwd");
+  bool made = std::filesystem::create_directory(cwd);
+  WorkingFolder inCwd{cwd};
+  Workspace ws;
+
+  std::string Write(const std::string& relative, std::string_view content) {
+    WriteFile(dir.file(relative), content);
+    return dir.file(relative);
+  }
+  std::string In(const std::string& relative) const { return dir.file(relative); }
+  std::string InCwd(const std::string& relative) const { return cwd + "/" + relative; }
+};
+
+TEST_F(PlaylistTest, LineKindsAndPlayRates) {
+  struct {
+    const char* name;
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"extended m3u directives are comments",
+       "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/m/a.mp3\r\n", {{"/m/a.mp3", "100"}}},
+      {"rates apply until the next rate line",
+       "#PLAY%=30\n/m/a.mp3\n/m/b.mp3\n#play%=100\n/m/c.mp3\n",
+       {{"/m/a.mp3", "30"}, {"/m/b.mp3", "30"}, {"/m/c.mp3", "100"}}},
+      {"an empty rate is kept", "#play%=\n/m/a.mp3", {{"/m/a.mp3", ""}}},
+      {"a rate is text, taken verbatim", "#Play%= 5x\r/m/a.mp3\r", {{"/m/a.mp3", " 5x"}}},
+      {"CR, LF and CR LF end lines; blank lines do not count",
+       "/m/a.mp3\r\r\n/m/b.mp3\n\n/m/c.mp3",
+       {{"/m/a.mp3", "100"}, {"/m/b.mp3", "100"}, {"/m/c.mp3", "100"}}},
+      {"a relative line naming no file is taken from the working folder", "x/a.mp3",
+       {{"CWD/x/a.mp3", "100"}}},
+      {"leading blanks belong to the path", "  a.mp3", {{"CWD/  a.mp3", "100"}}},
+      {"#includes= is only a comment", "#includes=other.m3u\n/m/a.mp3", {{"/m/a.mp3", "100"}}},
+      {"other extensions are skipped; m3u entries only with the option",
+       "/m/a.wav\n/m/b.MP4\n/m/list.m3u\n/m/sub/", {{"/m/b.MP4", "100"}}},
+      {"dots are folded", "/m/x/../a.mp3\n./b.mp3", {{"/m/a.mp3", "100"}, {"CWD/b.mp3", "100"}}},
+      {"no lines", "", {}},
+      {"only comments", "#EXTM3U\n# nothing\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace fresh;
+    ReadPlaylistIntoList(fresh, Write("lists/case.m3u", c.text));
+    Rows expect = c.rows;
+    for (auto& row : expect) {
+      if (row.first.starts_with("CWD/")) row.first = InCwd(row.first.substr(4));
+    }
+    EXPECT_EQ(RowsOf(fresh), expect);
+  }
+}
+
+TEST_F(PlaylistTest, PlaylistEntriesOnlyWithTheOptionAndNeverOpened) {
+  ws.settings.Extm3u = true;
+  ReadPlaylistIntoList(ws, Write("a.m3u", "/m/missing.m3u\n"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/missing.m3u", "100"}}));
+}
+
+TEST_F(PlaylistTest, RatesCrossIncludeBoundaries) {
+  Write("lists/b.m3u", "/m/y.mp3\n#play%=20\n");
+  ReadPlaylistIntoList(ws, Write("lists/a.m3u", "#play%=50\n#include=b.m3u\n/m/x.mp3\n"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/y.mp3", "50"}, {"/m/x.mp3", "20"}}));
+}
+
+TEST_F(PlaylistTest, RelativeIncludesAndExistingEntriesResolveAgainstTheirPlaylist) {
+  Write("lists/sub/song.mp3", "");
+  Write("lists/sub/b.m3u", "song.mp3\r\n../sub/./song.mp3\r\nnot-there.mp3\r\n");
+  Write("lists/top.mp3", "");
+  Write("lists/a.m3u", "#Include=sub/b.m3u\r\ntop.mp3\r\n");
+  ws.settings.NoDuplication = false;
+
+  std::vector<std::string> lines{"kept"};
+  ReadPlaylistLines(In("lists/a.m3u"), lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"kept", In("lists/sub/song.mp3"),
+                                             In("lists/sub/song.mp3"), "not-there.mp3",
+                                             In("lists/top.mp3")}));
+
+  // A relative playlist path is taken from the working folder.
+  WorkingFolder inLists{In("lists")};
+  ReadPlaylistIntoList(ws, "a.m3u");
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("lists/sub/song.mp3"), "100"},
+                              {In("lists/sub/song.mp3"), "100"},
+                              {In("lists/not-there.mp3"), "100"},
+                              {In("lists/top.mp3"), "100"}}));
+}
+
+TEST_F(PlaylistTest, EveryReadStartsAtOneHundred) {
+  ReadPlaylistIntoList(ws, Write("a.m3u", "#play%=10\n/m/a.mp3\n"));
+  ReadPlaylistIntoList(ws, Write("b.m3u", "/m/b.mp3\n"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/a.mp3", "10"}, {"/m/b.mp3", "100"}}));
+}
+
+TEST_F(PlaylistTest, AListIncludedTwiceIsReadTwice) {
+  ws.settings.NoDuplication = false;
+  Write("b.m3u", "/m/b.mp3\n");
+  ReadPlaylistIntoList(ws, Write("a.m3u", "#include=b.m3u\n#play%=7\n#include=b.m3u\n"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.mp3", "100"}, {"/m/b.mp3", "7"}}));
+}
+
+// Reads that fail add nothing, leave the flat list and the working folder as they were, and
+// name the playlist at fault.
+TEST_F(PlaylistTest, FailedReadsAddNothing) {
+  std::filesystem::create_directory(In("folder.m3u"));
+  Write("cyc/a.m3u", "/m/a.mp3\n#include=b.m3u\n");
+  Write("cyc/b.m3u", "/m/b.mp3\n#include=../cyc/a.m3u\n");
+  Write("self.m3u", "/m/a.mp3\n#include=self.m3u\n");
+  Write("link/real.m3u", "/m/a.mp3\n#include=alias.m3u\n");
+  ASSERT_EQ(::symlink("real.m3u", In("link/alias.m3u").c_str()), 0);
+  // Each level includes the next twice: 2^30 lines if it were expanded.
+  for (int level = 0; level < 30; ++level) {
+    const std::string next = "boom" + std::to_string(level + 1) + ".m3u";
+    Write("boom/boom" + std::to_string(level) + ".m3u",
+          "#include=" + next + "\n#include=" + next + "\n");
+  }
+  Write("boom/boom30.m3u", "/m/a.mp3\n");
+  for (int level = 0; level <= kMaxIncludeDepth + 1; ++level) {
+    Write("deep/d" + std::to_string(level) + ".m3u",
+          "/m/x.mp3\n#include=d" + std::to_string(level + 1) + ".m3u\n");
+  }
+
+  struct {
+    const char* name;
+    std::string top, message;
+  } cases[] = {
+      {"missing include", Write("m.m3u", "/m/a.mp3\n#include=gone.m3u\n"), In("gone.m3u")},
+      {"empty include path", Write("e.m3u", "/m/a.mp3\n#include=\n"), "Is a directory"},
+      {"include of a folder", Write("f.m3u", "#include=folder.m3u\n"), In("folder.m3u")},
+      {"missing top playlist", In("nothing.m3u"), In("nothing.m3u")},
+      {"cycle through another list", In("cyc/a.m3u"), "\"" + In("cyc/a.m3u") + "\" includes itself"},
+      {"list including itself", In("self.m3u"), "\"" + In("self.m3u") + "\" includes itself"},
+      {"cycle through a link", In("link/real.m3u"), In("link/alias.m3u")},
+      {"includes that multiply", In("boom/boom0.m3u"), "expands to more than"},
+      {"includes nested too deep", In("deep/d0.m3u"), "nested deeper than"},
+  };
+  ws.list.AddEntry("/m/earlier.mp3");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines{"kept"};
+    try {
+      ReadPlaylistLines(c.top, lines);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+    EXPECT_THROW(ReadPlaylistIntoList(ws, c.top), Error);
+    EXPECT_EQ(RowsOf(ws), (Rows{{"/m/earlier.mp3", "100"}}));
+    EXPECT_EQ(CurrentFolder(), cwd);
+  }
+}
+
+TEST_F(PlaylistTest, FilesThatAreNotTextYieldTheirLines) {
+  std::string text("/m/a.mp3\n\0\xff\xfe\x01garbage\r\n", 22);
+  text += std::string(3'000'000, 'x') + ".mp3\n/m/b.mp3";
+  ReadPlaylistIntoList(ws, Write("bin.m3u", text));
+  ASSERT_EQ(ws.list.EntryCount(), 3u);
+  EXPECT_EQ(ws.list.Entry(0).Path, "/m/a.mp3");
+  EXPECT_EQ(ws.list.Entry(1).Path.size(), cwd.size() + 1 + 3'000'004);
+  EXPECT_EQ(ws.list.Entry(2).Path, "/m/b.mp3");
+}
+
+TEST_F(PlaylistTest, APipeIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(In("pipe.m3u").c_str(), 0600), 0);
+  EXPECT_THROW(ReadPlaylistIntoList(ws, Write("a.m3u", "#include=pipe.m3u\n")), IoError);
+}
+
+Workspace& Filled(Workspace& ws, const Rows& rows) {
+  ws.settings.NoDuplication = false;
+  for (const auto& [path, percent] : rows) ws.list.AddEntry(path, percent);
+  return ws;
+}
+
+TEST(OriginalPlaylistText, RateLinesWhereTheRateChanges) {
+  struct {
+    const char* name;
+    Rows rows;
+    std::string text;
+  } cases[] = {
+      {"changes", {{"/1", "100"}, {"/2", "100"}, {"/3", "50"}, {"/4", "50"}, {"/5", "100"}},
+       "/1\r\n/2\r\n\r\n#Play%=50\r\n/3\r\n/4\r\n\r\n#Play%=100\r\n/5\r\n"},
+      {"first rate not 100", {{"/1", "30"}}, "\r\n#Play%=30\r\n/1\r\n"},
+      {"all 100", {{"/1", "100"}, {"/2", "100"}}, "/1\r\n/2\r\n"},
+      {"empty list", {}, ""},
+      {"rates compared as texts", {{"/1", "050"}, {"/2", "50"}},
+       "\r\n#Play%=050\r\n/1\r\n\r\n#Play%=50\r\n/2\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    EXPECT_EQ(OriginalPlaylistText(Filled(ws, c.rows).list), c.text);
+  }
+}
+
+TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
+  const Rows rows{{"/m/a.mp3", "100"}, {"/m/b c.mp3", "050"}, {"/m/音楽.mp4", "50"},
+                  {"/m/d.mp3", ""},    {"/m/e.mp3", "100"}};
+  Filled(ws, rows).settings.Path = psNoPath;
+  std::vector<std::string> statuses;
+  ws.status = [&](const std::string& s) { statuses.push_back(s); };
+  const std::string file = In("saved.m3u");
+  WriteFile(file, "older content, no backup kept");
+  SaveOriginalPlaylist(ws, file);
+  EXPECT_EQ(statuses, (std::vector<std::string>{std::string(kSaving), ""}));
+  EXPECT_FALSE(testing::Exists(In("saved.bak")));
+
+  Workspace back;
+  ReadPlaylistIntoList(back, file);
+  EXPECT_EQ(RowsOf(back), rows);
+}
+
+TEST_F(PlaylistTest, SaveIntoAMissingFolderFailsAndKeepsTheStatus) {
+  std::vector<std::string> statuses;
+  ws.status = [&](const std::string& s) { statuses.push_back(s); };
+  EXPECT_THROW(SaveOriginalPlaylist(ws, In("no/such/folder/x.m3u")), IoError);
+  EXPECT_EQ(statuses, std::vector<std::string>{std::string(kSaving)});
+}
+
+}  // namespace
+}  // namespace quillarno
