@@ -1,10 +1,11 @@
 #pragma once
 // What the commands of the main window read and change: the options, the specified list, the
-// texts of the input and output boxes and the output count. The window keeps it current from its
+// texts of the input and output boxes with the input history, and the output count. The window keeps it current from its
 // controls; the command line fills it from its arguments.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "core/specified_list.h"
@@ -14,6 +15,8 @@ namespace quillarno {
 
 // Receives a status text for the status bar ("" empties it).
 using StatusSink = std::function<void(const std::string&)>;
+// Lets the window handle the events that are waiting (repaint, input) once.
+using EventPump = std::function<void()>;
 
 struct Workspace {
   explicit Workspace(PathSyntax pathSyntax = kHostSyntax) : syntax(pathSyntax) {}
@@ -23,13 +26,18 @@ struct Workspace {
   Settings settings;
   SpecifiedList list{settings};
   std::string InputFolder;     // the text of the input box
+  std::vector<std::string> InputHistory;  // the input box's drop-down items, in first use order
   std::string OutputFileName;  // the text of the output box
   int OutputCount = 0;         // lines of the output list, 0 to 32767
   PathSyntax syntax;           // how the path texts are written
   StatusSink status;           // may be empty
+  EventPump pumpEvents;        // may be empty
 
   void SetStatus(const std::string& text) const {
     if (status) status(text);
+  }
+  void PumpEvents() const {
+    if (pumpEvents) pumpEvents();
   }
 };
 

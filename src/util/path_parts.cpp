@@ -105,6 +105,13 @@ std::vector<std::string_view> SplitFolderNames(std::string_view folder, PathSynt
   return names;
 }
 
+bool EndsWithSeparator(std::string_view path, PathSyntax syntax) {
+  const char sep = PathSeparator(syntax);
+  bool last = false;
+  for (std::size_t i = 0; i < path.size(); i = NextChar(path, i, syntax)) last = path[i] == sep;
+  return last;
+}
+
 std::string AbsolutePath(std::string_view path, std::string_view base, PathSyntax syntax) {
   const char sep = PathSeparator(syntax);
   std::string_view drive = DrivePart(path, syntax);

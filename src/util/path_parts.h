@@ -48,6 +48,9 @@ std::string_view DrivePart(std::string_view path, PathSyntax syntax = kHostSynta
 std::vector<std::string_view> SplitFolderNames(std::string_view folder,
                                                PathSyntax syntax = kHostSyntax);
 
+// True when the last character of the text is the folder separator.
+bool EndsWithSeparator(std::string_view path, PathSyntax syntax = kHostSyntax);
+
 // `path` as a full path: a relative path is taken from the folder `base` (itself a full path),
 // the segments "." and ".." are folded, repeated separators merged. ".." stops at the drive part
 // (or the root); a final separator stays. Windows: a path that begins with "\\" keeps the drive

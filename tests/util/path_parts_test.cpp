@@ -62,6 +62,16 @@ TEST(PathParts, SplitFolderNames) {
   EXPECT_EQ(SplitFolderNames("a\\b/", P), Names{"a\\b"});
 }
 
+TEST(PathParts, EndsWithSeparatorCountsWholeCharacters) {
+  EXPECT_TRUE(EndsWithSeparator("D:\\Music\\", W));
+  EXPECT_FALSE(EndsWithSeparator("D:\\Music", W));
+  EXPECT_FALSE(EndsWithSeparator("D:\\\x95\x5C", W));  // 表
+  EXPECT_TRUE(EndsWithSeparator("D:\\\x95\x5C\\", W));
+  EXPECT_FALSE(EndsWithSeparator("", W));
+  EXPECT_TRUE(EndsWithSeparator("/music/", P));
+  EXPECT_FALSE(EndsWithSeparator("/music\\", P));
+}
+
 TEST(PathParts, AbsolutePathFoldsDotsAgainstTheBase) {
   struct {
     PathSyntax syntax;

@@ -1,0 +1,41 @@
+#pragma once
+// The arguments of quillarno-cli: the inputs, what to do with the gathered list, and the options
+// of the settings record.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "util/errors.h"
+
+namespace quillarno {
+
+// A command line that cannot be used (unknown option, bad or missing value, nothing to do).
+class UsageError : public Error {
+ public:
+  using Error::Error;
+};
+
+struct CommandLine {
+  std::vector<std::string> inputs;         // as given
+  std::optional<std::string> output;       // -o
+  std::optional<std::string> saveList;     // --save-list
+  std::optional<std::string> inputFolder;  // --input-folder
+  std::optional<int> count;                // --count
+  std::optional<std::uint64_t> seed;       // --seed
+  bool list = false;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+  Settings settings;  // the defaults with the options applied
+};
+
+// Throws UsageError with a message for the user.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace quillarno

@@ -1,0 +1,132 @@
+// quillarno-cli: the program's main job without a window. The inputs are handled as a drop on the
+// input box, then the gathered list is printed, saved and written as the output playlist, on the
+// same code the window uses.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/status_line.h"
+#include "core/output_writer.h"
+#include "core/playlist_writer.h"
+#include "core/random.h"
+#include "core/workspace.h"
+#include "input/input_selection.h"
+#include "util/filedir.h"
+#include "util/path_parts.h"
+
+namespace quillarno {
+namespace {
+
+constexpr const char* kProgram = "quillarno-cli";
+
+// A path given on the command line, as a drop would deliver it: full, with no final separator.
+std::string FullPath(const std::string& arg, const std::string& workingFolder) {
+  std::string path = AbsolutePath(arg, workingFolder);
+  while (path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
+  return path;
+}
+
+void PrintList(const SpecifiedList& list) {
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  for (const SpecifiedEntry& entry : list.Entries()) {
+    std::fwrite(entry.Path.data(), 1, entry.Path.size(), stdout);
+    std::fputc('\t', stdout);
+    std::fwrite(entry.Percent.data(), 1, entry.Percent.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+  if (std::ferror(stdout)) throw IoError("cannot write", "standard output", 0);
+}
+
+std::string Summary(const OutputResult& result) {
+  std::string text = "Wrote " + std::to_string(result.files.size()) +
+                     (result.files.size() == 1 ? " file, " : " files, ") +
+                     std::to_string(result.entries) + " entries";
+  if (!result.files.empty()) text += ": " + result.files.front();
+  if (result.files.size() > 1) text += " ... " + result.files.back();
+  return text;
+}
+
+int Run(const CommandLine& cl) {
+  // Never destroyed: the process ends right after, and freeing every entry one by one would
+  // cost a tenth of a large run.
+  static Workspace& workspace = *new Workspace;
+  workspace.settings = cl.settings;
+  StatusLine statusLine(stderr);
+  if (!cl.quiet) workspace.status = [&statusLine](const std::string& s) { statusLine.Show(s); };
+  const auto report = [&](const std::string& text) {
+    statusLine.Clear();
+    if (!cl.quiet) std::fprintf(stderr, "%s\n", text.c_str());
+  };
+
+  if (cl.seed) {
+    SeedRandom(*cl.seed);
+  } else {
+    SeedRandomFromClock();
+  }
+  const std::string workingFolder = CurrentFolder();
+  std::vector<std::string> inputs;
+  for (const std::string& arg : cl.inputs) inputs.push_back(FullPath(arg, workingFolder));
+
+  OpenInputItems(workspace, inputs);
+  workspace.SetStatus("");
+  if (cl.inputFolder) {
+    workspace.InputFolder = FullPath(*cl.inputFolder, workingFolder);
+    if (!EndsWithSeparator(workspace.InputFolder)) workspace.InputFolder += PathSeparator();
+  }
+  workspace.OutputCount =
+      cl.count ? *cl.count
+               : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(),
+                                                        kMaxOutputCount));
+
+  if (cl.list) PrintList(workspace.list);
+  if (cl.saveList) {
+    const std::string file = FullPath(*cl.saveList, workingFolder);
+    SaveOriginalPlaylist(workspace, file);
+    report("Saved " + std::to_string(workspace.list.EntryCount()) + " entries: " + file);
+  }
+  if (cl.output) {
+    workspace.OutputFileName = FullPath(*cl.output, workingFolder);
+    const OutputResult result = MakeM3uOutput(workspace);
+    if (result.digitCheckFailed) {
+      statusLine.Clear();
+      std::fprintf(stderr, "%s: %s\n", kProgram, std::string(kDigitsTooFew).c_str());
+      return 1;
+    }
+    report(Summary(result));
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace quillarno
+
+int main(int argc, char* argv[]) {
+  using namespace quillarno;
+  CommandLine cl;
+  try {
+    cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, e.what(),
+                 kProgram);
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("%s %s\n", kProgram, QUILLARNO_VERSION);
+    return 0;
+  }
+  try {
+    return Run(cl);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+    return 1;
+  }
+}

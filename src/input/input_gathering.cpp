@@ -1,0 +1,65 @@
+#include "input/input_gathering.h"
+
+#include <vector>
+
+#include "core/playlist_reader.h"
+#include "util/folder_search.h"
+#include "util/path_compare.h"
+#include "util/path_parts.h"
+#include "util/sorted_paths.h"
+#include "util/stru3.h"
+
+namespace quillarno {
+
+void ShowSearchProgress(const Workspace& workspace, const std::string& folder) {
+  workspace.SetStatus(folder + std::string(kSearchingFolder));
+  workspace.PumpEvents();
+}
+
+void GatherFolder(Workspace& workspace, std::string folder) {
+  if (!EndsWithSeparator(folder)) folder += PathSeparator();
+
+  std::vector<std::string> folders;
+  if (workspace.settings.AddSubFolder) {
+    WalkFolders(folder, folders,
+                [&workspace](const std::string& f) { ShowSearchProgress(workspace, f); });
+  } else {
+    folders.push_back(folder);
+  }
+
+  SortedPaths found;
+  for (const std::string& f : folders) {
+    workspace.SetStatus(f + std::string(kSearchingFiles));
+    workspace.PumpEvents();
+    // Read after the pump: an option switched meanwhile counts from this folder on.
+    const Settings& s = workspace.settings;
+    std::vector<std::string> patterns;
+    if (s.Extm3u) patterns.emplace_back("*.m3u");
+    if (s.Extmp3) patterns.emplace_back("*.mp3");
+    if (s.Extmp4) patterns.emplace_back("*.mp4");
+    if (!patterns.empty()) ListFolderFiles(f, patterns, kMusicFileAttr, found);
+  }
+
+  for (const std::string& path : found.Paths()) {
+    if (EqualsAsciiNoCase(ExtensionPart(path), ".m3u")) {
+      ReadPlaylistIntoList(workspace, path);
+    } else {
+      workspace.list.AddEntry(path, "100");
+    }
+  }
+  RememberInputFolder(workspace, folder);
+}
+
+void RememberInputFolder(Workspace& workspace, const std::string& folder) {
+  bool known = false;
+  for (const std::string& item : workspace.InputHistory) {
+    if (SamePath(item, folder)) {
+      known = true;
+      break;
+    }
+  }
+  if (!known) workspace.InputHistory.push_back(folder);
+  workspace.InputFolder = folder;
+}
+
+}  // namespace quillarno

@@ -1,0 +1,58 @@
+#include "input/input_selection.h"
+
+#include "core/playlist_reader.h"
+#include "input/input_gathering.h"
+#include "util/errors.h"
+#include "util/folder_search.h"
+#include "util/path_parts.h"
+#include "util/stru3.h"
+
+namespace quillarno {
+
+void SetOutputCount(Workspace& workspace, std::size_t count) {
+  if (count > static_cast<std::size_t>(kMaxOutputCount)) {
+    throw RangeError("Value " + std::to_string(count) + " must be between 0 and " +
+                     std::to_string(kMaxOutputCount));
+  }
+  workspace.OutputCount = static_cast<int>(count);
+}
+
+bool IsPlaylistPath(const std::string& path) {
+  return EqualsAsciiNoCase(ExtensionPart(path), ".m3u");
+}
+
+void OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (IsFolder(file)) {
+      GatherFolder(workspace, file);
+    } else if (IsPlaylistPath(file)) {
+      ReadPlaylistIntoList(workspace, file);
+      RememberInputFolder(workspace, std::string(FolderPart(file)));
+    }
+  }
+}
+
+void FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files) {
+  OpenInputItems(workspace, files);
+  SetOutputCount(workspace, workspace.list.EntryCount());
+  workspace.SetStatus("");
+}
+
+void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (IsPlaylistPath(file)) ReadPlaylistIntoList(workspace, file);
+  }
+  SetOutputCount(workspace, workspace.list.EntryCount());
+  if (!files.empty()) RememberInputFolder(workspace, std::string(FolderPart(files.front())));
+}
+
+void FDmp3FileDrop(Workspace& workspace, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (!IsPlaylistPath(file) && AcceptsExtension(file, workspace.settings)) {
+      workspace.list.AddEntry(file, "100");
+    }
+  }
+  if (!workspace.settings.UsePercent) SetOutputCount(workspace, workspace.list.EntryCount());
+}
+
+}  // namespace quillarno

@@ -1,0 +1,39 @@
+#pragma once
+// The ways input is named: items dropped on the input box, playlists chosen in the input dialog,
+// files dropped on the table. Each works on the workspace and ends by setting the output count.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The largest output count.
+inline constexpr int kMaxOutputCount = 32767;
+
+// Sets the output count; throws RangeError outside 0 to 32767.
+void SetOutputCount(Workspace& workspace, std::size_t count);
+
+// True when the extension of `path` is ".m3u", ASCII letters in any case.
+bool IsPlaylistPath(const std::string& path);
+
+// Each item in order: a folder is gathered, a playlist is read (whatever Extm3u says) and its
+// folder remembered, anything else is ignored. A playlist that cannot be read stops here with
+// its error.
+void OpenInputItems(Workspace& workspace, const std::vector<std::string>& files);
+
+// Items dropped on the input box: OpenInputItems, then the output count becomes the number of
+// entries and the status text is emptied.
+void FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
+
+// Files chosen in the input dialog: the playlists among them are read in order, the output count
+// becomes the number of entries, and the folder of the first file is remembered.
+void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files);
+
+// Files dropped on the table: those with an accepted extension other than ".m3u" are added with
+// "100"; unless UsePercent is on, the output count becomes the number of entries.
+void FDmp3FileDrop(Workspace& workspace, const std::vector<std::string>& files);
+
+}  // namespace quillarno

@@ -1,0 +1,43 @@
+#include "input/output_selection.h"
+
+#include "input/input_selection.h"
+#include "util/folder_search.h"
+#include "util/path_parts.h"
+
+namespace quillarno {
+
+std::string NotAPlaylistMessage(std::string_view fileName) {
+  std::string text = "出力ﾌｧｲﾙの ";
+  text += fileName;
+  text += " は拡張子が m3u ではありません";
+  return text;
+}
+
+void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  const std::string& file = files.front();
+  const PathSyntax syntax = workspace.syntax;
+  if (IsPlaylistPath(file)) {
+    workspace.OutputFileName = file;
+  } else if (IsFolder(file)) {
+    const std::string& defaultName = workspace.settings.DefaultName;
+    workspace.OutputFileName = file + PathSeparator(syntax) +
+                               (defaultName.empty()
+                                    ? ChangeExtension(FileNamePart(file, syntax), ".m3u", syntax)
+                                    : defaultName);
+  } else {
+    workspace.SetStatus(NotAPlaylistMessage(FileNamePart(file, syntax)));
+  }
+}
+
+std::string OutputDialogFolder(const Workspace& workspace) {
+  const PathSyntax syntax = workspace.syntax;
+  const std::string_view folder = FolderPart(workspace.OutputFileName, syntax);
+  if (!EndsWithSeparator(folder, syntax)) return std::string(folder);
+  // The separator of a root stays: "C:\" (it follows the drive's ":"), "/".
+  const std::string_view within = folder.substr(0, folder.size() - 1);
+  const bool root = syntax == PathSyntax::Windows ? within.ends_with(':') : within.empty();
+  return std::string(root ? folder : within);
+}
+
+}  // namespace quillarno

@@ -1,0 +1,23 @@
+#pragma once
+// Choosing the output file: by a drop on the output box, or in the save dialog.
+
+#include <string>
+#include <vector>
+
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The status text that refuses a dropped name: "出力ﾌｧｲﾙの " + name + " は拡張子が m3u ではありません".
+std::string NotAPlaylistMessage(std::string_view fileName);
+
+// Only the first dropped name counts. A ".m3u" name becomes the output file; a folder gives the
+// file DefaultName in it, or, while DefaultName is empty, the folder's name with the extension
+// ".m3u"; anything else is refused in the status text and the output file stays.
+void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
+
+// The folder the save dialog opens in: the folder of the output file, without its final separator
+// unless that is the root's; empty while there is no output file (the dialog keeps its own).
+std::string OutputDialogFolder(const Workspace& workspace);
+
+}  // namespace quillarno

@@ -1,0 +1,237 @@
+#include "util/folder_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "util/path_parts.h"
+#include "util/stru3.h"
+
+namespace quillarno {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// The end of the character that starts at `i`: a UTF-8 lead byte takes along the continuation
+// bytes that follow it, as many as it announces at most. Any other byte stands alone.
+std::size_t CharEnd(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  int trail = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  std::size_t end = i + 1;
+  while (trail-- > 0 && end < text.size() &&
+         (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    ++end;
+  }
+  return end;
+}
+
+struct FolderCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using FolderPtr = std::unique_ptr<DIR, FolderCloser>;
+
+// The folder that `folder` names, open for reading ("" is the current folder); null when it
+// cannot be read.
+FolderPtr OpenFolder(std::string_view folder) {
+  if (folder.find('\0') != npos) return nullptr;
+  const std::string name = folder.empty() ? std::string(".") : std::string(folder);
+  return FolderPtr(::opendir(name.c_str()));
+}
+
+enum class EntryType { kFile, kFolder, kOther };
+
+// What an entry is, links followed. The folder's own record usually tells; only links and
+// entries of unknown type cost a stat.
+EntryType TypeOf(DIR* folder, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_REG:
+      return EntryType::kFile;
+    case DT_DIR:
+      return EntryType::kFolder;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+      struct stat st {};
+      if (::fstatat(::dirfd(folder), entry.d_name, &st, 0) != 0) return EntryType::kOther;
+      if (S_ISREG(st.st_mode)) return EntryType::kFile;
+      if (S_ISDIR(st.st_mode)) return EntryType::kFolder;
+      return EntryType::kOther;
+    }
+    default:
+      return EntryType::kOther;
+  }
+}
+
+// The attributes of an entry, all but kAttrReadOnly, which only a file can have.
+std::uint32_t AttributesOf(EntryType type, std::string_view name) {
+  const bool hidden = name.starts_with('.');
+  const std::uint32_t attr = hidden ? kAttrHidden : 0;
+  switch (type) {
+    case EntryType::kFolder:
+      return attr | kAttrDirectory;
+    case EntryType::kOther:
+      return attr | kAttrSystem;
+    case EntryType::kFile:
+      break;
+  }
+  return hidden ? attr : attr | kAttrArchive;
+}
+
+// True when `options` accept the entry. Whether the user may write the file is asked only when
+// the answer decides.
+bool Accepts(SearchAttr options, DIR* folder, const dirent& entry) {
+  const EntryType type = TypeOf(folder, entry);
+  const std::uint32_t attr = AttributesOf(type, entry.d_name);
+  const bool asWritable = MatchAttributes(options, attr);
+  if (type != EntryType::kFile) return asWritable;
+  const bool asReadOnly = MatchAttributes(options, attr | kAttrReadOnly);
+  if (asWritable == asReadOnly) return asWritable;
+  return ::faccessat(::dirfd(folder), entry.d_name, W_OK, 0) == 0 ? asWritable : asReadOnly;
+}
+
+// Adds the entries of `folder` whose names match one of `patterns` and whose attributes
+// `options` accept, and tells `onEntry` of each name that matches.
+void SearchFolder(std::string_view folder, std::span<const std::string_view> patterns,
+                  SearchAttr options, SortedPaths& list, const EntryCallback& onEntry) {
+  const FolderPtr dir = OpenFolder(folder);
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    const auto matches = [name](std::string_view pattern) {
+      return MatchesNamePattern(name, pattern);
+    };
+    if (std::none_of(patterns.begin(), patterns.end(), matches)) continue;
+    if (Accepts(options, dir.get(), *entry)) {
+      std::string path;
+      path.reserve(folder.size() + name.size());
+      path.append(folder).append(name);
+      list.Add(std::move(path));
+    }
+    if (onEntry) onEntry(std::string(name));
+  }
+}
+
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> IdOf(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+  return FolderId{st.st_dev, st.st_ino};
+}
+
+// Walks `folder`, whose identity is `id` when it could be had; `ancestors` holds the identities
+// of the folders above it. The recursion goes no deeper than a path can be long.
+void Walk(const std::string& folder, std::optional<FolderId> id, std::vector<std::string>& list,
+          const EntryCallback& onFolder, std::vector<FolderId>& ancestors) {
+  if (onFolder) onFolder(folder);
+  list.push_back(folder);
+  std::vector<std::string> subFolders;
+  ListSubFolders(folder, subFolders);
+  if (subFolders.empty()) return;
+  if (id) ancestors.push_back(*id);
+  for (const auto& sub : subFolders) {
+    const auto subId = IdOf(sub);
+    if (subId && std::find(ancestors.begin(), ancestors.end(), *subId) != ancestors.end()) {
+      continue;  // a link back up: following it would never end
+    }
+    Walk(sub, subId, list, onFolder, ancestors);
+  }
+  if (id) ancestors.pop_back();
+}
+
+}  // namespace
+
+bool MatchAttributes(SearchAttr options, std::uint32_t attr) {
+  if ((attr & (kAttrDirectory | kAttrVolume)) != 0) return false;
+  return ((options & saReadOnly) != 0 && (attr & kAttrReadOnly) != 0) ||
+         ((options & saHidden) != 0 && (attr & kAttrHidden) != 0) ||
+         ((options & saSysFile) != 0 && (attr & kAttrSystem) != 0) ||
+         ((options & saArchive) != 0 && (attr & kAttrArchive) != 0) ||
+         ((options & saNormal) != 0 && attr == 0);
+}
+
+bool MatchesNamePattern(std::string_view name, std::string_view pattern) {
+  if (pattern == "*.*") return true;
+  // Greedy: a "*" first takes nothing; on a mismatch the last "*" takes one more character and
+  // the rest of the pattern starts over behind it.
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t afterStar = npos;  // pattern position behind the last "*"
+  std::size_t starEnd = 0;       // name position where what the last "*" took ends
+  while (n < name.size()) {
+    if (p < pattern.size()) {
+      if (pattern[p] == '*') {
+        afterStar = ++p;
+        starEnd = n;
+        continue;
+      }
+      if (pattern[p] == '?') {
+        n = CharEnd(name, n);
+        ++p;
+        continue;
+      }
+      if (AsciiLower(pattern[p]) == AsciiLower(name[n])) {
+        ++n;
+        ++p;
+        continue;
+      }
+    }
+    if (afterStar == npos) return false;
+    starEnd = CharEnd(name, starEnd);
+    n = starEnd;
+    p = afterStar;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool IsFolder(std::string_view path) {
+  if (path.empty() || path.back() == PathSeparator() || path.find('\0') != npos) return false;
+  struct stat st {};
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void ListFiles(std::string_view mask, SearchAttr options, SortedPaths& list,
+               const EntryCallback& onEntry) {
+  const std::string_view pattern = FileNamePart(mask);
+  SearchFolder(FolderPart(mask), {&pattern, 1}, options, list, onEntry);
+}
+
+void ListFolderFiles(std::string_view folder, const std::vector<std::string>& patterns,
+                     SearchAttr options, SortedPaths& list) {
+  const std::vector<std::string_view> views(patterns.begin(), patterns.end());
+  SearchFolder(FolderPart(folder), views, options, list, {});
+}
+
+void ListSubFolders(std::string_view folder, std::vector<std::string>& list) {
+  const std::string_view parent = FolderPart(folder);
+  const FolderPtr dir = OpenFolder(parent);
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    // A hidden name is never listed; "." and ".." are among them. A folder is never a system
+    // entry.
+    if (name.starts_with('.') || TypeOf(dir.get(), *entry) != EntryType::kFolder) continue;
+    std::string path;
+    path.reserve(parent.size() + name.size() + 1);
+    path.append(parent).append(name).push_back(PathSeparator());
+    list.push_back(std::move(path));
+  }
+}
+
+void WalkFolders(std::string_view folder, std::vector<std::string>& list,
+                 const EntryCallback& onFolder) {
+  const std::string start(folder);
+  std::vector<FolderId> ancestors;
+  Walk(start, IdOf(start), list, onFolder, ancestors);
+}
+
+}  // namespace quillarno

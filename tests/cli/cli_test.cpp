@@ -1,0 +1,286 @@
+// quillarno-cli run as a process, on small folder trees.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/status_line.h"
+#include "support/temp_dir.h"
+
+namespace quillarno {
+namespace {
+
+using testing::Exists;
+using testing::ListFolder;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs quillarno-cli with `args` in the folder `cwd`.
+Result RunCli(const std::string& cwd, const std::vector<std::string>& args) {
+  const std::string outFile = cwd + "/../stdout.txt", errFile = cwd + "/../stderr.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str())) {
+      ::_exit(127);
+    }
+    std::vector<char*> argv{const_cast<char*>(QUILLARNO_CLI)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QUILLARNO_CLI, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outFile), ReadFile(errFile)};
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4", "Music/d.MP3",
+                             "Music/cover.jpg"}) {
+      WriteFile(In(name), "");
+    }
+    std::filesystem::create_directories(In("work/out"));
+  }
+  std::string In(const std::string& relative) const { return dir.file(relative); }
+  Result Run(const std::vector<std::string>& args) const { return RunCli(In("work"), args); }
+  // The gathered paths in order, as absolute output lines.
+  std::string AllAbsolute() const {
+    std::string text;
+    for (const char* name : {"Music/A.mp3", "Music/b.mp3", "Music/d.MP3", "Music/Live/c.mp4"}) {
+      text += In(name) + "\r\n";
+    }
+    return text;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(CliTest, OneFileInOrderWithAComment) {
+  const Result r = Run({"--order", "in-order", "--path=absolute", "--comment", "mix of the day",
+                        "-o", "out/mix.m3u", "../Music/"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(In("work/out/mix.m3u")), "# mix of the day\r\n" + AllAbsolute());
+  EXPECT_NE(r.err.find("Wrote 1 file, 4 entries: " + In("work/out/mix.m3u")), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(In("Music/Live/") + " ﾌｧｲﾙ検索中"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, ShuffleDrawsEveryEntryOnceAndRepeatsForASeed) {
+  const std::vector<std::string> args{"--seed", "42", "--count", "8", "-q", "-o", "mix.m3u",
+                                      In("Music")};
+  ASSERT_EQ(Run(args).status, 0);
+  const std::string first = ReadFile(In("work/mix.m3u"));
+  ASSERT_EQ(Run(args).status, 0);
+  EXPECT_EQ(ReadFile(In("work/mix.m3u")), first);
+  // Two passes over the four names, each pass a permutation.
+  std::vector<std::string> lines;
+  for (std::size_t at = first.find("\r\n") + 2; at < first.size();) {
+    const std::size_t end = first.find("\r\n", at);
+    lines.push_back(first.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::string> names(lines.begin() + 4 * pass, lines.begin() + 4 * pass + 4);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.mp3", "b.mp3", "c.mp4", "d.MP3"}));
+  }
+}
+
+TEST_F(CliTest, SecondRunKeepsABackupUnlessTold) {
+  const std::vector<std::string> base{"--order", "in-order", "-q", "-o", "mix.m3u"};
+  auto with = [&](std::vector<std::string> extra) {
+    auto args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  ASSERT_EQ(Run(with({"--comment", "one", In("Music")})).status, 0);
+  ASSERT_EQ(Run(with({"--comment", "two", In("Music")})).status, 0);
+  EXPECT_EQ(ReadFile(In("work/mix.bak")).substr(0, 7), "# one\r\n");
+  EXPECT_EQ(ReadFile(In("work/mix.m3u")).substr(0, 7), "# two\r\n");
+  ASSERT_EQ(Run(with({"--no-backup", "--comment", "three", In("Music")})).status, 0);
+  EXPECT_EQ(ReadFile(In("work/mix.bak")).substr(0, 7), "# one\r\n");
+  EXPECT_EQ(ReadFile(In("work/mix.m3u")).substr(0, 9), "# three\r\n");
+}
+
+TEST_F(CliTest, DividedOutput) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string files;
+    std::vector<std::size_t> lines;
+    std::string summary;
+  } cases[] = {
+      {"entries per file", {"--divide-list", "3"}, "mix1.m3u mix2.m3u", {3, 1},
+       "Wrote 2 files, 4 entries"},
+      {"number of files", {"--divide-files", "3"}, "mix1.m3u mix2.m3u mix3.m3u", {2, 1, 1},
+       "Wrote 3 files, 4 entries"},
+      {"digits and start", {"--divide-list", "2", "--digits", "3", "--start", "0"},
+       "mix000.m3u mix001.m3u", {2, 2}, "Wrote 2 files, 4 entries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(In("work/out"));
+    std::filesystem::create_directories(In("work/out"));
+    std::vector<std::string> args{"--order", "in-order", "-o", "out/mix.m3u", In("Music")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.summary), std::string::npos) << r.err;
+    ASSERT_EQ(ListFolder(In("work/out")), c.files);
+    std::string joined;
+    std::istringstream names(c.files);
+    std::string name;
+    for (std::size_t k = 0; names >> name; ++k) {
+      const std::string text = ReadFile(In("work/out/" + name));
+      ASSERT_TRUE(text.starts_with("# \r\n")) << name;
+      joined += text.substr(4);
+      EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 1,
+                c.lines[k])
+          << name;
+    }
+    EXPECT_EQ(joined, "A.mp3\r\nb.mp3\r\nd.MP3\r\nc.mp4\r\n");
+  }
+}
+
+TEST_F(CliTest, TooFewDigitsWriteNothing) {
+  const Result r = Run({"--divide-list", "1", "--start", "7", "-o", "out/mix.m3u", In("Music")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("出力番号が桁数に収まりません"), std::string::npos) << r.err;
+  EXPECT_EQ(ListFolder(In("work/out")), "");
+}
+
+TEST_F(CliTest, PathStyles) {
+  struct {
+    const char* style;
+    std::vector<std::string> extra;
+    std::string firstLine;
+  } cases[] = {
+      {"name", {}, "A.mp3"},
+      {"input", {}, "A.mp3"},
+      {"input", {"--input-folder", ".."}, "Music/A.mp3"},
+      {"output", {}, "../../Music/A.mp3"},
+      {"absolute", {}, In("Music/A.mp3")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::vector<std::string> args{"--order", "in-order", "--count", "1", "--path", c.style,
+                                  "-o", "out/mix.m3u", In("Music")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(In("work/out/mix.m3u")), "# \r\n" + c.firstLine + "\r\n");
+  }
+}
+
+TEST_F(CliTest, SavedListReadsBackWithItsRates) {
+  WriteFile(In("Lists/rated.m3u"), "#play%=30\r\n" + In("Music/b.mp3") + "\r\n");
+  // The playlist first: b.mp3 keeps 30, and the folder adds the rest.
+  Result r = Run({"--ext", "mp3,mp4", "--save-list", "saved.m3u", "--list", In("Lists/rated.m3u"),
+                  In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listed = In("Music/b.mp3") + "\t30\n" + In("Music/A.mp3") + "\t100\n" +
+                             In("Music/d.MP3") + "\t100\n" + In("Music/Live/c.mp4") + "\t100\n";
+  EXPECT_EQ(r.out, listed);
+  EXPECT_EQ(ReadFile(In("work/saved.m3u")),
+            "\r\n#Play%=30\r\n" + In("Music/b.mp3") + "\r\n\r\n#Play%=100\r\n" +
+                In("Music/A.mp3") + "\r\n" + In("Music/d.MP3") + "\r\n" + In("Music/Live/c.mp4") +
+                "\r\n");
+  r = Run({"--list", "-q", "saved.m3u"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, listed);
+}
+
+TEST_F(CliTest, SearchOptions) {
+  struct {
+    std::vector<std::string> args;
+    std::string listed;
+  } cases[] = {
+      {{"--no-subfolders"}, "A.mp3 b.mp3 d.MP3"},
+      {{"--ext", "mp4"}, "c.mp4"},
+      {{"--ext", ""}, ""},
+      {{"--duplicates"}, "A.mp3 b.mp3 d.MP3 c.mp4 A.mp3 b.mp3 d.MP3 c.mp4"},
+      {{}, "A.mp3 b.mp3 d.MP3 c.mp4"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--list", "-q", In("Music"), "../Music/."};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string names;
+    for (std::size_t at = 0; at < r.out.size();) {
+      const std::size_t tab = r.out.find('\t', at);
+      const std::string path = r.out.substr(at, tab - at);
+      names += (names.empty() ? "" : " ") + path.substr(path.rfind('/') + 1);
+      at = r.out.find('\n', tab) + 1;
+    }
+    EXPECT_EQ(names, c.listed) << c.args.size();
+  }
+}
+
+TEST_F(CliTest, FailuresAndUsageErrors) {
+  WriteFile(In("Lists/bad.m3u"), "#include=gone.m3u\r\n");
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--list", In("Lists/bad.m3u")}, 1, In("Lists/gone.m3u")},
+      {{"-o", In("nowhere/mix.m3u"), In("Music")}, 1, In("nowhere/mix.m3u")},
+      {{"--bogus", "--list", "x"}, 2, "unknown option --bogus"},
+      {{"--count", "abc", "--list", "x"}, 2, "'abc' is not a number from 0 to 32767"},
+      {{"--count", "32768", "--list", "x"}, 2, "--count"},
+      {{"--digits", "0", "--list", "x"}, 2, "--digits"},
+      {{"--order", "sorted", "--list", "x"}, 2, "shuffle, randomize, in-order"},
+      {{"--ext", "mp3,wav", "--list", "x"}, 2, "'wav'"},
+      {{"--divide-list", "2", "--divide-files", "2", "-o", "m.m3u", "x"}, 2, "cannot be combined"},
+      {{In("Music")}, 2, "nothing to do"},
+      {{"--list"}, 2, "no INPUT"},
+      {{"--list", "-o"}, 2, "-o needs a value"},
+      {{"--list=yes", "x"}, 2, "takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST_F(CliTest, QuietHelpAndVersion) {
+  Result r = Run({"-q", "-o", "mix.m3u", In("Music")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: quillarno-cli [OPTION]... INPUT...")) << r.out;
+  r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("quillarno-cli ")) << r.out;
+}
+
+TEST(FitToColumns, KeepsTheEndOfLongTexts) {
+  EXPECT_EQ(FitToColumns("/music/ 検索中", 40), "/music/ 検索中");
+  EXPECT_EQ(FitToColumns("/a/very/long/folder/ 検索中", 12), "…der/ 検索中");
+  EXPECT_EQ(FitToColumns("/音楽/音楽/音楽/", 8), "…/音楽/");
+  EXPECT_EQ(FitToColumns("/ﾌｧｲﾙ/ﾌｧｲﾙ", 6), "…/ﾌｧｲﾙ");
+}
+
+}  // namespace
+}  // namespace quillarno

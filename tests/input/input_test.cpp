@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/workspace.h"
+#include "input/input_gathering.h"
+#include "input/input_selection.h"
+#include "input/output_selection.h"
+#include "support/temp_dir.h"
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+using Rows = std::vector<std::pair<std::string, std::string>>;
+using Texts = std::vector<std::string>;
+
+Rows RowsOf(const Workspace& ws) {
+  Rows rows;
+  for (const auto& e : ws.list.Entries()) rows.emplace_back(e.Path, e.Percent);
+  return rows;
+}
+
+// Music/ holds b.mp3, A.mp3, list.m3u (two entries elsewhere, rated 40) and Live/c.mp4.
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4", "Other/x.mp3",
+                             "Other/y.mp4", "Music/notes.txt"}) {
+      WriteFile(dir.file(name), "");
+    }
+    WriteFile(dir.file("Music/list.m3u"),
+              "#EXTM3U\r\n#play%=40\r\n../Other/x.mp3\r\n" + dir.file("Other/y.mp4") + "\r\n");
+    ws.status = [this](const std::string& s) { statuses.push_back(s); };
+    ws.pumpEvents = [this] { ++pumps; };
+  }
+  std::string In(const std::string& relative) const { return dir.file(relative); }
+
+  TempDir dir;
+  std::string music = dir.file("Music");
+  Workspace ws;
+  Texts statuses;
+  int pumps = 0;
+};
+
+TEST_F(InputTest, GatheringOrderIsThePathOrderWithPlaylistsInPlace) {
+  ws.settings.Extm3u = true;
+  GatherFolder(ws, music);
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Music/A.mp3"), "100"},
+                              {In("Music/b.mp3"), "100"},
+                              {In("Other/x.mp3"), "40"},
+                              {In("Other/y.mp4"), "40"},
+                              {In("Music/Live/c.mp4"), "100"}}));
+  EXPECT_EQ(ws.InputFolder, music + "/");
+  EXPECT_EQ(ws.InputHistory, Texts{music + "/"});
+  // Each folder is announced by the walk, then by the listing; events run once for each.
+  EXPECT_EQ(statuses, (Texts{music + "/ 検索中", music + "/Live/ 検索中",
+                             music + "/ ﾌｧｲﾙ検索中", music + "/Live/ ﾌｧｲﾙ検索中"}));
+  EXPECT_EQ(pumps, 4);
+  EXPECT_EQ(ws.OutputCount, 0);  // the caller sets it
+}
+
+TEST_F(InputTest, GatheringFollowsTheSearchOptions) {
+  struct {
+    const char* name;
+    bool sub, m3u, mp3, mp4;
+    Texts files;
+  } cases[] = {
+      {"no sub-folders", false, true, true, true,
+       {"Music/A.mp3", "Music/b.mp3", "Other/x.mp3", "Other/y.mp4"}},
+      {"playlists off (the default)", true, false, true, true,
+       {"Music/A.mp3", "Music/b.mp3", "Music/Live/c.mp4"}},
+      {"mp4 only", true, false, false, true, {"Music/Live/c.mp4"}},
+      {"all extensions off", true, false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace fresh;
+    fresh.settings.AddSubFolder = c.sub;
+    fresh.settings.Extm3u = c.m3u;
+    fresh.settings.Extmp3 = c.mp3;
+    fresh.settings.Extmp4 = c.mp4;
+    GatherFolder(fresh, music + "/");
+    Texts paths;
+    for (const auto& e : fresh.list.Entries()) paths.push_back(e.Path);
+    Texts expect;
+    for (const auto& f : c.files) expect.push_back(In(f));
+    EXPECT_EQ(paths, expect);
+    EXPECT_EQ(fresh.InputHistory, Texts{music + "/"});
+  }
+}
+
+// The options are read at each folder: one switched while events run counts from there on.
+TEST_F(InputTest, AnOptionSwitchedDuringTheSearchCountsForLaterFolders) {
+  ws.pumpEvents = [this] {
+    if (!statuses.empty() && statuses.back() == music + "/Live/ ﾌｧｲﾙ検索中") {
+      ws.settings.Extmp4 = false;
+    }
+  };
+  GatherFolder(ws, music);
+  EXPECT_EQ(ws.list.EntryCount(), 2u);  // A.mp3, b.mp3; Live/c.mp4 no longer searched for
+}
+
+TEST_F(InputTest, GatheringTwiceAddsNothingNewAndRemembersOnce) {
+  GatherFolder(ws, music);
+  GatherFolder(ws, music + "/");
+  EXPECT_EQ(ws.list.EntryCount(), 3u);
+  GatherFolder(ws, In("Other"));
+  EXPECT_EQ(ws.InputHistory, (Texts{music + "/", In("Other/")}));
+  EXPECT_EQ(ws.InputFolder, In("Other/"));
+}
+
+TEST_F(InputTest, HiddenEntriesLinkLoopsAndPipesAreLeftOut) {
+  WriteFile(In("Music/.hidden.mp3"), "");
+  WriteFile(In("Music/.git/d.mp3"), "");
+  ASSERT_EQ(::symlink(music.c_str(), In("Music/Live/back").c_str()), 0);
+  ASSERT_EQ(::mkfifo(In("Music/pipe.mp3").c_str(), 0600), 0);
+  GatherFolder(ws, music);  // must neither loop nor wait on the pipe
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Music/A.mp3"), "100"},
+                              {In("Music/b.mp3"), "100"},
+                              {In("Music/Live/c.mp4"), "100"}}));
+}
+
+TEST_F(InputTest, AnUnreadablePlaylistStopsTheGatheringThere) {
+  ws.settings.Extm3u = true;
+  WriteFile(In("Music/list.m3u"), "#include=missing.m3u\n");
+  EXPECT_THROW(GatherFolder(ws, music), IoError);
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Music/A.mp3"), "100"}, {In("Music/b.mp3"), "100"}}));
+  EXPECT_TRUE(ws.InputHistory.empty());
+}
+
+TEST_F(InputTest, DropOnTheInputBox) {
+  WriteFile(In("Lists/mix.m3u"), "/m/mix.mp3\n/m/list.m3u\n");
+  FDInputFileFileDrop(ws, {In("Music/A.mp3")});
+  EXPECT_EQ(ws.list.EntryCount(), 0u);
+  EXPECT_EQ(statuses, Texts{""});
+
+  ws.list.AddEntry("/m/first.mp3");
+  FDInputFileFileDrop(ws, {"/", In("Lists/mix.m3u"), In("Other"), In("Music/notes.txt")});
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/first.mp3", "100"},
+                              {"/m/mix.mp3", "100"},  // read with Extm3u off, its m3u entry not
+                              {In("Other/x.mp3"), "100"},
+                              {In("Other/y.mp4"), "100"}}));
+  EXPECT_EQ(ws.InputHistory, (Texts{In("Lists/"), In("Other/")}));
+  EXPECT_EQ(ws.InputFolder, In("Other/"));
+  EXPECT_EQ(ws.OutputCount, 4);
+  EXPECT_EQ(statuses.back(), "");
+}
+
+TEST_F(InputTest, AFailedDropKeepsWhatWasDoneAndTheCount) {
+  WriteFile(In("Lists/bad.m3u"), "#include=gone.m3u\n");
+  ws.OutputCount = 7;
+  EXPECT_THROW(FDInputFileFileDrop(ws, {In("Other"), In("Lists/bad.m3u"), music}), IoError);
+  EXPECT_EQ(ws.list.EntryCount(), 2u);
+  EXPECT_EQ(ws.InputHistory, Texts{In("Other/")});
+  EXPECT_EQ(ws.OutputCount, 7);
+  EXPECT_NE(statuses.back(), "");
+}
+
+TEST_F(InputTest, FilesChosenInTheInputDialog) {
+  WriteFile(In("Lists/a.m3u"), "#play%=5\n/m/a.mp3\n");
+  WriteFile(In("Lists/b.m3u"), "/m/b.mp3\n");
+  ReadChosenInputFiles(ws, {In("Lists/b.m3u"), In("Music/A.mp3"), In("Lists/a.m3u")});
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.mp3", "100"}, {"/m/a.mp3", "5"}}));
+  EXPECT_EQ(ws.OutputCount, 2);
+  EXPECT_EQ(ws.InputFolder, In("Lists/"));
+
+  ReadChosenInputFiles(ws, {In("Music/A.mp3")});  // no playlist: only the folder and the count
+  EXPECT_EQ(ws.list.EntryCount(), 2u);
+  EXPECT_EQ(ws.InputFolder, music + "/");
+  EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(InputTest, DropOnTheTable) {
+  ws.settings.Extmp3 = false;
+  FDmp3FileDrop(ws, {"/m/a.mp3", "/m/list.m3u", "/m/b.MP4", music});
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.MP4", "100"}}));
+  EXPECT_EQ(ws.OutputCount, 1);
+
+  ws.settings.UsePercent = true;
+  FDmp3FileDrop(ws, {"/m/c.mp4"});
+  EXPECT_EQ(ws.list.EntryCount(), 2u);
+  EXPECT_EQ(ws.OutputCount, 1);
+  EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(InputTest, OutputCountBeyondItsRangeFailsWithTheEntriesKept) {
+  Texts files;
+  for (int i = 0; i <= kMaxOutputCount; ++i) files.push_back("/m/" + std::to_string(i) + ".mp3");
+  EXPECT_THROW(FDmp3FileDrop(ws, files), RangeError);
+  EXPECT_EQ(ws.list.EntryCount(), 32768u);
+  EXPECT_EQ(ws.OutputCount, 0);
+}
+
+TEST_F(InputTest, DropOnTheOutputBox) {
+  std::filesystem::create_directories(In("Rock"));
+  std::filesystem::create_directories(In("Best.Of"));
+  std::filesystem::create_directories(In("named.m3u"));
+  const std::string refusal = "出力ﾌｧｲﾙの a.mp3 は拡張子が m3u ではありません";
+  struct {
+    const char* name;
+    Texts files;
+    std::string defaultName, output, status;
+  } cases[] = {
+      {"a playlist name, any case", {"/Lists/MIX.M3U"}, "", "/Lists/MIX.M3U", ""},
+      {"a folder", {In("Rock")}, "", In("Rock/Rock.m3u"), ""},
+      {"a folder with a dot", {In("Best.Of")}, "", In("Best.Of/Best.m3u"), ""},
+      {"a folder with a default name", {In("Rock")}, "list.m3u", In("Rock/list.m3u"), ""},
+      {"a folder named like a playlist", {In("named.m3u")}, "", In("named.m3u"), ""},
+      {"only the first name counts", {In("Rock"), "/x.m3u"}, "", In("Rock/Rock.m3u"), ""},
+      {"another file", {"/Music/a.mp3"}, "", "kept", refusal},
+      {"the root", {"/"}, "", "kept", "出力ﾌｧｲﾙの  は拡張子が m3u ではありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    statuses.clear();
+    ws.OutputFileName = "kept";
+    ws.settings.DefaultName = c.defaultName;
+    FDOutputFileFileDrop(ws, c.files);
+    EXPECT_EQ(ws.OutputFileName, c.output);
+    EXPECT_EQ(statuses, c.status.empty() ? Texts{} : Texts{c.status});
+  }
+}
+
+TEST(OutputDialogFolder, FolderOfTheOutputFileWithoutItsSeparator) {
+  struct {
+    PathSyntax syntax;
+    std::string output, folder;
+  } cases[] = {
+      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", "C:\\Lists"},
+      {PathSyntax::Windows, "C:\\mix.m3u", "C:\\"},
+      {PathSyntax::Windows, "\\\\srv\\share\\mix.m3u", "\\\\srv\\share"},
+      {PathSyntax::Windows, "C:\\\x95\x5C\\mix.m3u", "C:\\\x95\x5C"},
+      {PathSyntax::Windows, "", ""},
+      {PathSyntax::Posix, "/lists/mix.m3u", "/lists"},
+      {PathSyntax::Posix, "/mix.m3u", "/"},
+      {PathSyntax::Posix, "mix.m3u", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    Workspace ws(c.syntax);
+    ws.OutputFileName = c.output;
+    EXPECT_EQ(OutputDialogFolder(ws), c.folder);
+  }
+}
+
+}  // namespace
+}  // namespace quillarno
