@@ -35,7 +35,8 @@ int Choice(const std::string& option, const std::string& value,
     ++index;
   }
   std::string known;
-  for (const std::string_view name : names) known += (known.empty() ? "" : ", ") + std::string(name);
+  for (const std::string_view name : names)
+    known += (known.empty() ? "" : ", ") + std::string(name);
   throw UsageError("option " + option + ": '" + value + "' is not one of " + known);
 }
 
@@ -47,9 +48,15 @@ void Extensions(const std::string& value, Settings& settings) {
     const std::size_t comma = value.find(',', start);
     const std::string item = value.substr(start, comma - start);
     switch (Choice("--ext", item, {"m3u", "mp3", "mp4"})) {
-      case 0: settings.Extm3u = true; break;
-      case 1: settings.Extmp3 = true; break;
-      default: settings.Extmp4 = true; break;
+      case 0:
+        settings.Extm3u = true;
+        break;
+      case 1:
+        settings.Extmp3 = true;
+        break;
+      default:
+        settings.Extmp4 = true;
+        break;
     }
     if (comma == std::string::npos) return;
     start = comma + 1;
@@ -99,15 +106,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "-o" || name == "--output") {
       cl.output = value();
     } else if (name == "--order") {
-      s.Shuffle = static_cast<OrderMode>(
-          Choice(name, value(), {"shuffle", "randomize", "in-order"}));
+      s.Shuffle =
+          static_cast<OrderMode>(Choice(name, value(), {"shuffle", "randomize", "in-order"}));
     } else if (name == "--use-percent") {
       s.UsePercent = flag();
     } else if (name == "--count") {
       cl.count = IntegerIn(name, value(), 0, 32767);
     } else if (name == "--path") {
-      s.Path = static_cast<PathStyle>(
-          Choice(name, value(), {"name", "input", "output", "absolute"}));
+      s.Path =
+          static_cast<PathStyle>(Choice(name, value(), {"name", "input", "output", "absolute"}));
     } else if (name == "--input-folder") {
       cl.inputFolder = value();
     } else if (name == "--no-subfolders") {

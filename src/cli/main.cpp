@@ -79,9 +79,9 @@ int Run(const CommandLine& cl) {
     if (!EndsWithSeparator(workspace.InputFolder)) workspace.InputFolder += PathSeparator();
   }
   workspace.OutputCount =
-      cl.count ? *cl.count
-               : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(),
-                                                        kMaxOutputCount));
+      cl.count
+          ? *cl.count
+          : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(), kMaxOutputCount));
 
   if (cl.list) PrintList(workspace.list);
   if (cl.saveList) {

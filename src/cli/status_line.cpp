@@ -53,7 +53,8 @@ std::string FitToColumns(std::string_view text, int columns) {
   return "…" + std::string(text.substr(k < characters.size() ? characters[k].first : text.size()));
 }
 
-StatusLine::StatusLine(std::FILE* stream) : stream_(stream), terminal_(::isatty(::fileno(stream))) {}
+StatusLine::StatusLine(std::FILE* stream)
+    : stream_(stream), terminal_(::isatty(::fileno(stream))) {}
 
 void StatusLine::Show(const std::string& text) {
   if (!terminal_) {

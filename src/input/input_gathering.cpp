@@ -19,17 +19,19 @@ void ShowSearchProgress(const Workspace& workspace, const std::string& folder) {
 void GatherFolder(Workspace& workspace, std::string folder) {
   if (!EndsWithSeparator(folder)) folder += PathSeparator();
 
-  std::vector<std::string> folders;
+  // The walk reads each folder once and keeps what it holds for the listing below.
+  std::vector<FolderContents> folders;
   if (workspace.settings.AddSubFolder) {
     WalkFolders(folder, folders,
                 [&workspace](const std::string& f) { ShowSearchProgress(workspace, f); });
   } else {
-    folders.push_back(folder);
+    folders.push_back({folder, {}});
   }
+  const bool walked = workspace.settings.AddSubFolder;
 
   SortedPaths found;
-  for (const std::string& f : folders) {
-    workspace.SetStatus(f + std::string(kSearchingFiles));
+  for (const FolderContents& f : folders) {
+    workspace.SetStatus(f.folder + std::string(kSearchingFiles));
     workspace.PumpEvents();
     // Read after the pump: an option switched meanwhile counts from this folder on.
     const Settings& s = workspace.settings;
@@ -37,7 +39,12 @@ void GatherFolder(Workspace& workspace, std::string folder) {
     if (s.Extm3u) patterns.emplace_back("*.m3u");
     if (s.Extmp3) patterns.emplace_back("*.mp3");
     if (s.Extmp4) patterns.emplace_back("*.mp4");
-    if (!patterns.empty()) ListFolderFiles(f, patterns, kMusicFileAttr, found);
+    if (patterns.empty()) continue;
+    if (walked) {
+      ListFolderFiles(f, patterns, kMusicFileAttr, found);
+    } else {
+      ListFolderFiles(f.folder, patterns, kMusicFileAttr, found);
+    }
   }
 
   for (const std::string& path : found.Paths()) {

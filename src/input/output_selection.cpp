@@ -21,10 +21,10 @@ void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& 
     workspace.OutputFileName = file;
   } else if (IsFolder(file)) {
     const std::string& defaultName = workspace.settings.DefaultName;
-    workspace.OutputFileName = file + PathSeparator(syntax) +
-                               (defaultName.empty()
-                                    ? ChangeExtension(FileNamePart(file, syntax), ".m3u", syntax)
-                                    : defaultName);
+    workspace.OutputFileName =
+        file + PathSeparator(syntax) +
+        (defaultName.empty() ? ChangeExtension(FileNamePart(file, syntax), ".m3u", syntax)
+                             : defaultName);
   } else {
     workspace.SetStatus(NotAPlaylistMessage(FileNamePart(file, syntax)));
   }

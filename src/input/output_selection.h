@@ -8,7 +8,8 @@
 
 namespace quillarno {
 
-// The status text that refuses a dropped name: "出力ﾌｧｲﾙの " + name + " は拡張子が m3u ではありません".
+// The status text that refuses a dropped name: "出力ﾌｧｲﾙの " + name + " は拡張子が m3u
+// ではありません".
 std::string NotAPlaylistMessage(std::string_view fileName);
 
 // Only the first dropped name counts. A ".m3u" name becomes the output file; a folder gives the

@@ -81,16 +81,29 @@ std::uint32_t AttributesOf(EntryType type, std::string_view name) {
   return hidden ? attr : attr | kAttrArchive;
 }
 
-// True when `options` accept the entry. Whether the user may write the file is asked only when
-// the answer decides.
-bool Accepts(SearchAttr options, DIR* folder, const dirent& entry) {
-  const EntryType type = TypeOf(folder, entry);
-  const std::uint32_t attr = AttributesOf(type, entry.d_name);
+// True when `options` accept an entry of `type` named `name`. Whether the user may write the
+// file is asked of `writable` only when the answer decides.
+template <typename WritableFn>
+bool Accepts(SearchAttr options, EntryType type, std::string_view name, WritableFn&& writable) {
+  const std::uint32_t attr = AttributesOf(type, name);
   const bool asWritable = MatchAttributes(options, attr);
   if (type != EntryType::kFile) return asWritable;
   const bool asReadOnly = MatchAttributes(options, attr | kAttrReadOnly);
   if (asWritable == asReadOnly) return asWritable;
-  return ::faccessat(::dirfd(folder), entry.d_name, W_OK, 0) == 0 ? asWritable : asReadOnly;
+  return writable() ? asWritable : asReadOnly;
+}
+
+bool MatchesAny(std::string_view name, std::span<const std::string_view> patterns) {
+  return std::any_of(patterns.begin(), patterns.end(), [name](std::string_view pattern) {
+    return MatchesNamePattern(name, pattern);
+  });
+}
+
+void AddPath(SortedPaths& list, std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + name.size());
+  path.append(folder).append(name);
+  list.Add(std::move(path));
 }
 
 // Adds the entries of `folder` whose names match one of `patterns` and whose attributes
@@ -101,17 +114,36 @@ void SearchFolder(std::string_view folder, std::span<const std::string_view> pat
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
-    const auto matches = [name](std::string_view pattern) {
-      return MatchesNamePattern(name, pattern);
+    if (!MatchesAny(name, patterns)) continue;
+    const auto writable = [&] {
+      return ::faccessat(::dirfd(dir.get()), entry->d_name, W_OK, 0) == 0;
     };
-    if (std::none_of(patterns.begin(), patterns.end(), matches)) continue;
-    if (Accepts(options, dir.get(), *entry)) {
-      std::string path;
-      path.reserve(folder.size() + name.size());
-      path.append(folder).append(name);
-      list.Add(std::move(path));
-    }
+    if (Accepts(options, TypeOf(dir.get(), *entry), name, writable)) AddPath(list, folder, name);
     if (onEntry) onEntry(std::string(name));
+  }
+}
+
+// Reads `folder` once: appends its sub-folders that are not hidden to `subFolders`, each with
+// its final "/", and, when `files` is given, records every entry that is no folder.
+void ReadFolder(std::string_view folder, std::vector<std::string>& subFolders,
+                FolderContents* files) {
+  const std::string_view parent = FolderPart(folder);
+  const FolderPtr dir = OpenFolder(parent);
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    // "." and ".." are hidden names too; a folder is never a system entry.
+    if (files == nullptr && name.starts_with('.')) continue;
+    const EntryType type = TypeOf(dir.get(), *entry);
+    if (type != EntryType::kFolder) {
+      if (files != nullptr) files->entries.push_back({std::string(name), type == EntryType::kFile});
+      continue;
+    }
+    if (name.starts_with('.')) continue;
+    std::string path;
+    path.reserve(parent.size() + name.size() + 1);
+    path.append(parent).append(name).push_back(PathSeparator());
+    subFolders.push_back(std::move(path));
   }
 }
 
@@ -129,12 +161,16 @@ std::optional<FolderId> IdOf(const std::string& folder) {
 
 // Walks `folder`, whose identity is `id` when it could be had; `ancestors` holds the identities
 // of the folders above it. The recursion goes no deeper than a path can be long.
+// With `contents` each folder's other entries are recorded there, in the order of `list`.
 void Walk(const std::string& folder, std::optional<FolderId> id, std::vector<std::string>& list,
-          const EntryCallback& onFolder, std::vector<FolderId>& ancestors) {
+          std::vector<FolderContents>* contents, const EntryCallback& onFolder,
+          std::vector<FolderId>& ancestors) {
   if (onFolder) onFolder(folder);
   list.push_back(folder);
+  FolderContents* files = nullptr;
+  if (contents != nullptr) files = &contents->emplace_back(FolderContents{folder, {}});
   std::vector<std::string> subFolders;
-  ListSubFolders(folder, subFolders);
+  ReadFolder(folder, subFolders, files);
   if (subFolders.empty()) return;
   if (id) ancestors.push_back(*id);
   for (const auto& sub : subFolders) {
@@ -142,7 +178,7 @@ void Walk(const std::string& folder, std::optional<FolderId> id, std::vector<std
     if (subId && std::find(ancestors.begin(), ancestors.end(), *subId) != ancestors.end()) {
       continue;  // a link back up: following it would never end
     }
-    Walk(sub, subId, list, onFolder, ancestors);
+    Walk(sub, subId, list, contents, onFolder, ancestors);
   }
   if (id) ancestors.pop_back();
 }
@@ -212,18 +248,19 @@ void ListFolderFiles(std::string_view folder, const std::vector<std::string>& pa
 }
 
 void ListSubFolders(std::string_view folder, std::vector<std::string>& list) {
-  const std::string_view parent = FolderPart(folder);
-  const FolderPtr dir = OpenFolder(parent);
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name(entry->d_name);
-    // A hidden name is never listed; "." and ".." are among them. A folder is never a system
-    // entry.
-    if (name.starts_with('.') || TypeOf(dir.get(), *entry) != EntryType::kFolder) continue;
-    std::string path;
-    path.reserve(parent.size() + name.size() + 1);
-    path.append(parent).append(name).push_back(PathSeparator());
-    list.push_back(std::move(path));
+  ReadFolder(folder, list, nullptr);
+}
+
+void ListFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+                     SearchAttr options, SortedPaths& list) {
+  const std::vector<std::string_view> views(patterns.begin(), patterns.end());
+  for (const FolderEntry& entry : contents.entries) {
+    if (!MatchesAny(entry.name, views)) continue;
+    const auto writable = [&] {
+      return ::access((contents.folder + entry.name).c_str(), W_OK) == 0;
+    };
+    const EntryType type = entry.regular ? EntryType::kFile : EntryType::kOther;
+    if (Accepts(options, type, entry.name, writable)) AddPath(list, contents.folder, entry.name);
   }
 }
 
@@ -231,7 +268,15 @@ void WalkFolders(std::string_view folder, std::vector<std::string>& list,
                  const EntryCallback& onFolder) {
   const std::string start(folder);
   std::vector<FolderId> ancestors;
-  Walk(start, IdOf(start), list, onFolder, ancestors);
+  Walk(start, IdOf(start), list, nullptr, onFolder, ancestors);
+}
+
+void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
+                 const EntryCallback& onFolder) {
+  const std::string start(folder);
+  std::vector<std::string> list;
+  std::vector<FolderId> ancestors;
+  Walk(start, IdOf(start), list, &contents, onFolder, ancestors);
 }
 
 }  // namespace quillarno

@@ -84,4 +84,23 @@ void ListSubFolders(std::string_view folder, std::vector<std::string>& list);
 void WalkFolders(std::string_view folder, std::vector<std::string>& list,
                  const EntryCallback& onFolder = {});
 
+// What a walk read of one folder besides its sub-folders, so that its files can be listed
+// without reading the folder again.
+struct FolderEntry {
+  std::string name;
+  bool regular;  // a regular file (links followed); otherwise a pipe, socket, device, broken link
+};
+struct FolderContents {
+  std::string folder;                // ends in "/"
+  std::vector<FolderEntry> entries;  // in the order the folder gives them
+};
+
+// As WalkFolders, giving each folder with its entries that are no folders, in walk order.
+void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
+                 const EntryCallback& onFolder = {});
+
+// As ListFolderFiles, over what a walk read.
+void ListFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+                     SearchAttr options, SortedPaths& list);
+
 }  // namespace quillarno

@@ -147,6 +147,14 @@ class FolderSearchTest : public ::testing::Test {
     }
     return Joined(names);
   }
+  // The start folder's "*.mp3" files as listed from what a walk read of it.
+  std::string ListedAfterAWalk(SearchAttr options) const {
+    std::vector<FolderContents> contents;
+    WalkFolders(folder, contents);
+    SortedPaths list;
+    ListFolderFiles(contents.at(0), {"*.mp3"}, options, list);
+    return NamesIn(list);
+  }
 };
 
 TEST_F(FolderSearchTest, IsFolder) {
@@ -265,6 +273,7 @@ TEST_F(FolderSearchTest, ListFilesAcceptsEachKindOfEntryByItsAttributes) {
     SortedPaths list;
     ListFiles(folder + "*.mp3", c.options, list);
     EXPECT_EQ(NamesIn(list), c.listed);
+    EXPECT_EQ(ListedAfterAWalk(c.options), c.listed);
   }
   EXPECT_TRUE(fifo.StillHoldsItsByte()) << "the search read the FIFO";
 }
@@ -290,6 +299,7 @@ TEST_F(FolderSearchTest, ReadOnlyFilesAreListedEvenWhenHidden) {
     SortedPaths list;
     ListFiles(folder + "*.mp3", c.options, list);
     EXPECT_EQ(NamesIn(list), c.listed);
+    EXPECT_EQ(ListedAfterAWalk(c.options), c.listed);
   }
 }
 
