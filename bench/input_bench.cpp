@@ -45,7 +45,7 @@ class Fixture {
     for (int i = 0; i < kLines; ++i) {
       if (i % 1000 == 0) out << "#play%=" << (i / 1000) % 100 << "\r\n";
       // Half of the lines relative to the playlist's folder, half absolute.
-      const std::string& file = files_[static_cast<std::size_t>(i * 7919 % kFiles)];
+      const std::string& file = files_[static_cast<std::size_t>(i) * 7919 % kFiles];
       out << (i % 2 == 0 ? file.substr(folder_.string().size() + 1) : file) << "\r\n";
     }
   }
@@ -67,7 +67,10 @@ void BM_Baseline_GetlineIntoVector(benchmark::State& state) {
   for (auto _ : state) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    for (std::string line; std::getline(in, line);) {
+      if (line.ends_with('\r')) line.pop_back();
+      lines.push_back(std::move(line));
+    }
     benchmark::DoNotOptimize(lines.data());
   }
 }
@@ -80,6 +83,7 @@ void BM_Baseline_GetlineAndStat(benchmark::State& state) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
+      if (line.ends_with('\r')) line.pop_back();
       struct stat st {};
       const std::string path = line.starts_with('/') ? line : folder + line;
       benchmark::DoNotOptimize(::stat(path.c_str(), &st));

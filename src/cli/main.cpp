@@ -30,8 +30,6 @@ std::string FullPath(const std::string& arg, const std::string& workingFolder) {
 }
 
 void PrintList(const SpecifiedList& list) {
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   for (const SpecifiedEntry& entry : list.Entries()) {
     std::fwrite(entry.Path.data(), 1, entry.Path.size(), stdout);
     std::fputc('\t', stdout);

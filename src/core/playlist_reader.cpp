@@ -154,6 +154,10 @@ class PlaylistGraph {
 
 }  // namespace
 
+bool IsPlaylistPath(std::string_view path) {
+  return EqualsAsciiNoCase(ExtensionPart(path), ".m3u");
+}
+
 bool IsIncludeLine(std::string_view line, std::string_view* rest) {
   return HasDirective(line, "#include=", rest);
 }

@@ -32,6 +32,9 @@ inline constexpr std::size_t kMaxPlaylistLines = 10'000'000;
 inline constexpr std::size_t kMaxPlaylistBytes = std::size_t{1} << 30;
 inline constexpr int kMaxIncludeDepth = 1000;
 
+// True when the extension of `path` is ".m3u", ASCII letters in any case.
+bool IsPlaylistPath(std::string_view path);
+
 // True for "#include=" and "#play%=" lines; `rest` then receives the text after the "=".
 bool IsIncludeLine(std::string_view line, std::string_view* rest = nullptr);
 bool IsPlayRateLine(std::string_view line, std::string_view* rest = nullptr);

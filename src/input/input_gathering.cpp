@@ -7,7 +7,6 @@
 #include "util/path_compare.h"
 #include "util/path_parts.h"
 #include "util/sorted_paths.h"
-#include "util/stru3.h"
 
 namespace quillarno {
 
@@ -21,13 +20,13 @@ void GatherFolder(Workspace& workspace, std::string folder) {
 
   // The walk reads each folder once and keeps what it holds for the listing below.
   std::vector<FolderContents> folders;
-  if (workspace.settings.AddSubFolder) {
+  const bool walked = workspace.settings.AddSubFolder;
+  if (walked) {
     WalkFolders(folder, folders,
                 [&workspace](const std::string& f) { ShowSearchProgress(workspace, f); });
   } else {
     folders.push_back({folder, {}});
   }
-  const bool walked = workspace.settings.AddSubFolder;
 
   SortedPaths found;
   for (const FolderContents& f : folders) {
@@ -48,7 +47,7 @@ void GatherFolder(Workspace& workspace, std::string folder) {
   }
 
   for (const std::string& path : found.Paths()) {
-    if (EqualsAsciiNoCase(ExtensionPart(path), ".m3u")) {
+    if (IsPlaylistPath(path)) {
       ReadPlaylistIntoList(workspace, path);
     } else {
       workspace.list.AddEntry(path, "100");

@@ -5,7 +5,6 @@
 #include "util/errors.h"
 #include "util/folder_search.h"
 #include "util/path_parts.h"
-#include "util/stru3.h"
 
 namespace quillarno {
 
@@ -15,10 +14,6 @@ void SetOutputCount(Workspace& workspace, std::size_t count) {
                      std::to_string(kMaxOutputCount));
   }
   workspace.OutputCount = static_cast<int>(count);
-}
-
-bool IsPlaylistPath(const std::string& path) {
-  return EqualsAsciiNoCase(ExtensionPart(path), ".m3u");
 }
 
 void OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {

@@ -16,9 +16,6 @@ inline constexpr int kMaxOutputCount = 32767;
 // Sets the output count; throws RangeError outside 0 to 32767.
 void SetOutputCount(Workspace& workspace, std::size_t count);
 
-// True when the extension of `path` is ".m3u", ASCII letters in any case.
-bool IsPlaylistPath(const std::string& path);
-
 // Each item in order: a folder is gathered, a playlist is read (whatever Extm3u says) and its
 // folder remembered, anything else is ignored. A playlist that cannot be read stops here with
 // its error.

@@ -1,6 +1,6 @@
 #include "input/output_selection.h"
 
-#include "input/input_selection.h"
+#include "core/playlist_reader.h"
 #include "util/folder_search.h"
 #include "util/path_parts.h"
 
