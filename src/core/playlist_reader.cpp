@@ -75,7 +75,7 @@ class PlaylistGraph {
                           " levels at playlist \"" + path + "\"");
     }
     FileIdentity identity;
-    const std::string text = ReadWholeFile(path, &identity);
+    const std::string text = ReadWholeFile(path, &identity, kMaxPlaylistBytes);
     for (const int n : chain_) {
       if (nodes_[n].identity == identity) throw Cycle(path);
     }

@@ -76,7 +76,8 @@ void MakeBackupFile(const std::string& fileName) {
   ::rename(fileName.c_str(), backup.c_str());
 }
 
-std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity) {
+std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
+                          std::uint64_t maxSize) {
   if (fileName.find('\0') != std::string::npos) throw IoError("cannot open file", fileName, ENOENT);
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw IoError("cannot open file", fileName, errno);
@@ -86,6 +87,11 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity) {
     ::close(fd);
     if (S_ISDIR(st.st_mode)) throw IoError("cannot read file", fileName, EISDIR);
     throw IoError("cannot read file", fileName, std::string("not a regular file"));
+  }
+  if (error == 0 && static_cast<std::uint64_t>(st.st_size) > maxSize) {
+    ::close(fd);
+    throw IoError("cannot read file", fileName,
+                  "larger than " + std::to_string(maxSize) + " bytes");
   }
   if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
   std::string content;

@@ -30,7 +30,9 @@ struct FileIdentity {
   std::uint64_t device = 0, inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity = nullptr);
+// A file larger than `maxSize` bytes is refused before anything is read.
+std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity = nullptr,
+                          std::uint64_t maxSize = UINT64_MAX);
 
 // True when a file that is not a folder exists at `path` (links followed).
 bool FileExists(const std::string& path);

@@ -150,6 +150,9 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
           "/m/x.mp3\n#include=d" + std::to_string(level + 1) + ".m3u\n");
   }
 
+  // Sparse: a size beyond the bound without the bytes.
+  Write("huge.m3u", "");
+  std::filesystem::resize_file(In("huge.m3u"), kMaxPlaylistBytes + 1);
   struct {
     const char* name;
     std::string top, message;
@@ -163,6 +166,7 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
       {"cycle through a link", In("link/real.m3u"), In("link/alias.m3u")},
       {"includes that multiply", In("boom/boom0.m3u"), "expands to more than"},
       {"includes nested too deep", In("deep/d0.m3u"), "nested deeper than"},
+      {"a file beyond the bound", Write("big.m3u", "#include=huge.m3u\n"), "larger than"},
   };
   ws.list.AddEntry("/m/earlier.mp3");
   for (const auto& c : cases) {
