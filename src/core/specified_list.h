@@ -2,6 +2,7 @@
 // The table of specified files from which every output playlist is made, with its duplicate
 // guard and the extension filter that the input side applies to candidate files.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class RegisteredPaths {
   // Returns false when the path was already present.
   bool Insert(std::string_view path);
   void Clear() { keys_.clear(); }
+  void Reserve(std::size_t count) { keys_.reserve(count); }
   std::size_t size() const { return keys_.size(); }
 
  private:
@@ -48,6 +50,15 @@ class SpecifiedList {
   void AddEntry(std::string path, std::string percent = "100");
 
   std::size_t EntryCount() const { return entries_.size(); }
+
+  // Makes room for `count` entries in all, so that adding that many moves nothing. Growth stays
+  // geometric, so that many small reservations cost no more than the additions alone.
+  void Reserve(std::size_t count) {
+    if (count <= entries_.capacity()) return;
+    count = std::max(count, 2 * entries_.capacity());
+    entries_.reserve(count);
+    registered_.Reserve(count);
+  }
 
   // The entry at `index`; throws RangeError outside 0 to EntryCount() - 1.
   const SpecifiedEntry& Entry(std::size_t index) const;

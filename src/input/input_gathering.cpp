@@ -46,6 +46,7 @@ void GatherFolder(Workspace& workspace, std::string folder) {
     }
   }
 
+  workspace.list.Reserve(workspace.list.EntryCount() + found.size());
   for (const std::string& path : found.Paths()) {
     if (IsPlaylistPath(path)) {
       ReadPlaylistIntoList(workspace, path);
