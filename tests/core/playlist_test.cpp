@@ -6,6 +6,7 @@
 #include "core/playlist_reader.h"
 #include "core/playlist_writer.h"
 #include "core/workspace.h"
+#include "support/list_rows.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 #include "util/filedir.h"
@@ -18,13 +19,8 @@ using testing::TempDir;
 using testing::WorkingFolder;
 using testing::WriteFile;
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
-
-Rows RowsOf(const Workspace& ws) {
-  Rows rows;
-  for (const auto& e : ws.list.Entries()) rows.emplace_back(e.Path, e.Percent);
-  return rows;
-}
+using testing::Rows;
+using testing::RowsOf;
 
 class PlaylistTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include "input/input_gathering.h"
 #include "input/input_selection.h"
 #include "input/output_selection.h"
+#include "support/list_rows.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 
@@ -16,14 +17,9 @@ namespace {
 
 using testing::TempDir;
 using testing::WriteFile;
-using Rows = std::vector<std::pair<std::string, std::string>>;
+using testing::Rows;
+using testing::RowsOf;
 using Texts = std::vector<std::string>;
-
-Rows RowsOf(const Workspace& ws) {
-  Rows rows;
-  for (const auto& e : ws.list.Entries()) rows.emplace_back(e.Path, e.Percent);
-  return rows;
-}
 
 // Music/ holds b.mp3, A.mp3, list.m3u (two entries elsewhere, rated 40) and Live/c.mp4.
 class InputTest : public ::testing::Test {
