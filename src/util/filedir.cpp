@@ -88,18 +88,14 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
     if (S_ISDIR(st.st_mode)) throw IoError("cannot read file", fileName, EISDIR);
     throw IoError("cannot read file", fileName, std::string("not a regular file"));
   }
-  if (error == 0 && static_cast<std::uint64_t>(st.st_size) > maxSize) {
-    ::close(fd);
-    throw IoError("cannot read file", fileName,
-                  "larger than " + std::to_string(maxSize) + " bytes");
-  }
   if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
   std::string content;
-  if (error == 0) {
+  bool tooLarge = error == 0 && static_cast<std::uint64_t>(st.st_size) > maxSize;
+  if (error == 0 && !tooLarge) {
     content.resize(static_cast<std::size_t>(st.st_size));
     std::size_t filled = 0;
     for (;;) {
-      // A file that grew since fstat is read to its end.
+      // A file that grew since fstat is read to its end, within the bound.
       if (filled == content.size()) content.resize(content.size() + 65536);
       const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
       if (n < 0) {
@@ -109,10 +105,18 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
       }
       if (n == 0) break;
       filled += static_cast<std::size_t>(n);
+      if (filled > maxSize) {
+        tooLarge = true;
+        break;
+      }
     }
     content.resize(filled);
   }
   ::close(fd);
+  if (tooLarge) {
+    throw IoError("cannot read file", fileName,
+                  "larger than " + std::to_string(maxSize) + " bytes");
+  }
   if (error != 0) throw IoError("cannot read file", fileName, error);
   return content;
 }
