@@ -5,21 +5,19 @@
 
 #include <vector>
 
+#include "util/stru3.h"
+
 namespace quillarno {
 namespace {
 
-// One character of UTF-8 text at `i`: its length in bytes and its columns on a terminal. A byte
-// that begins no valid character counts as one of one column.
+// One character of UTF-8 text at `i`: its length in bytes and its columns on a terminal. A
+// sequence cut short counts one column.
 std::pair<std::size_t, int> NextCharacter(std::string_view text, std::size_t i) {
+  const std::size_t length = Utf8CharEnd(text, i) - i;
   const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (i + length > text.size()) length = 1;
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return {1, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
+  if (length == 1 || length != (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u)) return {length, 1};
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (text[i + k] & 0x3F);
   const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
                     (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
                     (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||

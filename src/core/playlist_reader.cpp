@@ -167,9 +167,9 @@ bool IsPlayRateLine(std::string_view line, std::string_view* rest) {
 }
 
 void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines) {
-  const std::string fullPath =
-      DrivePart(path).empty() ? AbsolutePath(path, CurrentFolder()) : AbsolutePath(path, "/");
-  PlaylistGraph(fullPath).AppendTo(lines);
+  // An absolute path needs no base; only a relative one asks for the working directory.
+  const std::string base = DrivePart(path).empty() ? CurrentFolder() : std::string();
+  PlaylistGraph(AbsolutePath(path, base)).AppendTo(lines);
 }
 
 void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {

@@ -17,19 +17,6 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// The end of the character that starts at `i`: a UTF-8 lead byte takes along the continuation
-// bytes that follow it, as many as it announces at most. Any other byte stands alone.
-std::size_t CharEnd(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  int trail = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  std::size_t end = i + 1;
-  while (trail-- > 0 && end < text.size() &&
-         (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-    ++end;
-  }
-  return end;
-}
-
 struct FolderCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -210,7 +197,7 @@ bool MatchesNamePattern(std::string_view name, std::string_view pattern) {
         continue;
       }
       if (pattern[p] == '?') {
-        n = CharEnd(name, n);
+        n = Utf8CharEnd(name, n);
         ++p;
         continue;
       }
@@ -221,7 +208,7 @@ bool MatchesNamePattern(std::string_view name, std::string_view pattern) {
       }
     }
     if (afterStar == npos) return false;
-    starEnd = CharEnd(name, starEnd);
+    starEnd = Utf8CharEnd(name, starEnd);
     n = starEnd;
     p = afterStar;
   }

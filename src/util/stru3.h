@@ -34,6 +34,10 @@ constexpr char AsciiLower(char c) {
 // True when the texts are equal with only A to Z folded to a to z.
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 
+// The end of the UTF-8 character that starts at `i`: a lead byte takes along the continuation
+// bytes that follow it, as many as it announces at most; any other byte stands alone.
+std::size_t Utf8CharEnd(std::string_view text, std::size_t i);
+
 // The text as a 32-bit decimal integer: an optional sign and digits, nothing else ("050" is 50).
 // Nothing when the text is anything else or lies outside the 32-bit range.
 std::optional<int> ParseInteger(std::string_view text);
