@@ -139,6 +139,34 @@ std::string CurrentFolder() {
   }
 }
 
+std::string ExecutablePath() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) throw IoError("cannot tell the program's file", "/proc/self/exe", errno);
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void CreateFolders(const std::string& folder, unsigned mode) {
+  if (folder.find('\0') != std::string::npos) throw IoError("cannot create folder", folder, EINVAL);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return;
+    throw IoError("cannot create folder", folder, EEXIST);
+  }
+  std::string_view parent = FolderPart(folder);
+  while (parent.size() > 1 && EndsWithSeparator(parent)) parent.remove_suffix(1);
+  if (!parent.empty() && parent != folder) CreateFolders(std::string(parent), mode);
+  if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+    throw IoError("cannot create folder", folder, errno);
+  }
+}
+
 void WriteTextFile(const std::string& fileName, std::string_view text, Backup backup) {
   if (FileNamePart(fileName).empty()) {
     throw IoError("cannot create file", fileName, fileName.empty() ? ENOENT : EISDIR);

@@ -40,6 +40,13 @@ bool FileExists(const std::string& path);
 // The process's current working directory. Throws IoError when it cannot be told.
 std::string CurrentFolder();
 
+// The full path of the running program's executable file. Throws IoError when it cannot be told.
+std::string ExecutablePath();
+
+// Creates the folder and any missing folders above it, each with the access rights `mode` (less
+// the umask). Throws IoError naming the folder that cannot be made.
+void CreateFolders(const std::string& folder, unsigned mode = 0777);
+
 // Writes `text` (bytes, unchanged) as the whole content of `fileName`.
 //
 // The bytes go to a temporary file beside it, which replaces the file only once it is complete,

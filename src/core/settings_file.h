@@ -1,0 +1,49 @@
+#pragma once
+// The settings file: where it lives, and the Settings record read from it and written to it.
+//
+// Sections and keys, in the order they are read:
+//   [Position]     Top Left Width Height (the window's bounds; written only by SavePosition)
+//   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent
+//   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4
+//   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber
+//   [Other]        Comment PageSize DefaultName DefaultDir (never written: edited by hand)
+// Integers are decimal with an optional sign; booleans are integers, 0 false and any other number
+// true. A missing key, or a value that cannot be used, gives the field's default.
+
+#include <string>
+
+#include "core/settings.h"
+#include "util/ini_file.h"
+#include "util/work_area.h"
+
+namespace quillarno {
+
+// The record held by the file, with `window` (the window's own bounds) standing in for missing
+// Position keys. A Shuffle or Path that is no position of its list is kNoSelection. DivideCount,
+// FigureCount and StartNumber are brought into their ranges; beyond -32768 to 32767 they count
+// as missing, as do a Left and Width (or a Top and Height) whose sum leaves the 32-bit range.
+Settings LoadSettings(const IniFile& ini, const WindowBounds& window);
+// Reads the file once; a missing file gives the defaults. Throws IoError when it cannot be read.
+Settings LoadSettings(const std::string& fileName, const WindowBounds& window);
+
+// Writes the keys of [Program], [SearchOption] and [OutputOption], in the order above; every other
+// line of the file is kept. Creates the file, and its folder, as needed. Throws IoError naming the
+// file when it cannot be read or written; the file is then as it was.
+void SaveSettings(const std::string& fileName, const Settings& settings);
+
+// Writes the four [Position] keys and nothing else, as SaveSettings does.
+void SavePosition(const std::string& fileName, const WindowBounds& bounds);
+
+// The settings file of the executable `executable`: its path with the extension ".ini", when that
+// file exists or its folder may be written (a copy of the program that keeps its settings beside
+// it); otherwise "quillarno/quillarno.ini" in `configFolder`.
+std::string SettingsFilePath(const std::string& executable, const std::string& configFolder);
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is a full path, otherwise
+// "$HOME/.config".
+std::string UserConfigFolder();
+
+// SettingsFilePath for this program and this user.
+std::string SettingsFilePath();
+
+}  // namespace quillarno

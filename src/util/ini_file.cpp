@@ -1,0 +1,148 @@
+#include "util/ini_file.h"
+
+#include <cerrno>
+
+#include "util/errors.h"
+#include "util/filedir.h"
+#include "util/stru3.h"
+
+namespace quillarno {
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string_view Trim(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
+
+// The name of a section header line ("[name]", the "]" optional), or nothing.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  const std::string_view text = Trim(line);
+  if (!text.starts_with('[')) return std::nullopt;
+  const std::string_view inside = text.substr(1);
+  return Trim(inside.substr(0, inside.find(']')));
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool IsQuoted(std::string_view s) {
+  return s.size() >= 2 && IsQuote(s.front()) && s.back() == s.front();
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t stop = text.find_first_of(kLineEnd, start);
+    if (stop == std::string_view::npos) {
+      lines_.push_back({std::string(text.substr(start)), ""});
+      break;
+    }
+    const std::size_t endSize = text.compare(stop, 2, kLineEnd) == 0 ? 2 : 1;
+    lines_.push_back(
+        {std::string(text.substr(start, stop - start)), std::string(text.substr(stop, endSize))});
+    start = stop + endSize;
+  }
+}
+
+IniFile IniFile::Open(const std::string& fileName) {
+  try {
+    return IniFile(ReadWholeFile(fileName, nullptr, kMaxBytes));
+  } catch (const IoError& e) {
+    if (e.errorCode() == ENOENT) return IniFile();
+    throw;
+  }
+}
+
+std::optional<IniFile::Span> IniFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionName(lines_[i].text);
+    if (!name || !EqualsAsciiNoCase(*name, Trim(section))) continue;
+    std::size_t end = i + 1;
+    while (end < lines_.size() && !SectionName(lines_[end].text)) ++end;
+    return Span{i + 1, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> IniFile::FindKey(const Span& span, std::string_view key) const {
+  for (std::size_t i = span.begin; i < span.end; ++i) {
+    const std::string_view text = lines_[i].text;
+    const std::size_t eq = text.find('=');
+    if (eq != std::string_view::npos && EqualsAsciiNoCase(Trim(text.substr(0, eq)), Trim(key))) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
+  const auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  const auto line = FindKey(*span, key);
+  if (!line) return std::nullopt;
+  const std::string_view text = lines_[*line].text;
+  std::string_view value = Trim(text.substr(text.find('=') + 1));
+  if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
+void IniFile::InsertLine(std::size_t at, std::string text) {
+  // The line before may have been the file's last, without a line end of its own.
+  if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = kLineEnd;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                Line{std::move(text), std::string(kLineEnd)});
+}
+
+void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+  if (value.find_first_of(kLineEnd) != std::string_view::npos) {
+    throw Error("The value of " + std::string(key) + " in [" + std::string(section) +
+                "] holds a line break and cannot be stored");
+  }
+  std::string stored(value);
+  if (!value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
+                         kBlanks.find(value.back()) != std::string_view::npos || IsQuoted(value))) {
+    stored = '"' + stored + '"';
+  }
+
+  if (const auto span = FindSection(section)) {
+    if (const auto line = FindKey(*span, key)) {
+      Line& found = lines_[*line];
+      found.text = std::string(Trim(std::string_view(found.text).substr(0, found.text.find('=')))) +
+                   '=' + stored;
+      found.end = kLineEnd;
+      return;
+    }
+    std::size_t at = span->end;
+    while (at > span->begin && IsBlankLine(lines_[at - 1].text)) --at;
+    InsertLine(at, std::string(key) + '=' + stored);
+    return;
+  }
+  if (!lines_.empty() && !IsBlankLine(lines_.back().text)) InsertLine(lines_.size(), "");
+  InsertLine(lines_.size(), '[' + std::string(section) + ']');
+  InsertLine(lines_.size(), std::string(key) + '=' + stored);
+}
+
+std::string IniFile::Text() const {
+  std::size_t size = 0;
+  for (const Line& line : lines_) size += line.text.size() + line.end.size();
+  std::string text;
+  text.reserve(size);
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += line.end;
+  }
+  return text;
+}
+
+void IniFile::Save(const std::string& fileName) const {
+  WriteTextFile(fileName, Text(), Backup::None);
+}
+
+}  // namespace quillarno
