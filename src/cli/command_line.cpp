@@ -1,8 +1,11 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
 #include <charconv>
 #include <string_view>
 
+#include "core/settings_file.h"
+#include "util/filedir.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -63,10 +66,9 @@ void Extensions(const std::string& value, Settings& settings) {
   }
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine cl;
+// Applies the options of `args` to `cl`: a first pass finds the settings file, and the second,
+// on the record loaded from it, gives the result.
+void ApplyArguments(const std::vector<std::string>& args, CommandLine& cl) {
   Settings& s = cl.settings;
   bool divideList = false;
   bool divideFiles = false;
@@ -105,11 +107,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
     if (name == "-o" || name == "--output") {
       cl.output = value();
+    } else if (name == "--settings") {
+      cl.settingsFile = value();
     } else if (name == "--order") {
       s.Shuffle =
           static_cast<OrderMode>(Choice(name, value(), {"shuffle", "randomize", "in-order"}));
     } else if (name == "--use-percent") {
       s.UsePercent = flag();
+    } else if (name == "--no-use-percent") {
+      s.UsePercent = !flag();
     } else if (name == "--count") {
       cl.count = IntegerIn(name, value(), 0, 32767);
     } else if (name == "--path") {
@@ -119,16 +125,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.inputFolder = value();
     } else if (name == "--no-subfolders") {
       s.AddSubFolder = !flag();
+    } else if (name == "--subfolders") {
+      s.AddSubFolder = flag();
     } else if (name == "--ext") {
       Extensions(value(), s);
     } else if (name == "--duplicates") {
       s.NoDuplication = !flag();
+    } else if (name == "--no-duplicates") {
+      s.NoDuplication = flag();
     } else if (name == "--divide-list") {
       s.DivideCount = IntegerIn(name, value(), 1, 32767);
-      divideList = true;
+      s.DividePlaylist = s.FixListCount = divideList = true;
     } else if (name == "--divide-files") {
       s.DivideCount = IntegerIn(name, value(), 1, 32767);
-      divideFiles = true;
+      s.DividePlaylist = divideFiles = true;
+      s.FixListCount = false;
+    } else if (name == "--no-divide") {
+      s.DividePlaylist = !flag();
     } else if (name == "--digits") {
       s.FigureCount = IntegerIn(name, value(), 1, 10);
     } else if (name == "--start") {
@@ -137,6 +150,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       s.Comment = value();
     } else if (name == "--no-backup") {
       s.MakeBackup = !flag();
+    } else if (name == "--backup") {
+      s.MakeBackup = flag();
     } else if (name == "--save-list") {
       cl.saveList = value();
     } else if (name == "--list") {
@@ -153,18 +168,33 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       throw UsageError("unknown option " + name);
     }
   }
-  if (cl.help || cl.version) return cl;
-
   if (divideList && divideFiles) {
     throw UsageError("--divide-list and --divide-files cannot be combined");
   }
-  s.DividePlaylist = divideList || divideFiles;
-  s.FixListCount = !divideFiles;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const SettingsLoader& load) {
+  CommandLine cl;
+  ApplyArguments(args, cl);
+  if (cl.help || cl.version) return cl;
+  if (cl.settingsFile) {
+    CommandLine onFile;
+    onFile.settings = load(*cl.settingsFile);
+    ApplyArguments(args, onFile);
+    cl = std::move(onFile);
+  }
   if (!cl.list && !cl.saveList && !cl.output) {
     throw UsageError("nothing to do: give -o, --save-list or --list");
   }
   if (cl.inputs.empty()) throw UsageError("no INPUT given");
   return cl;
+}
+
+Settings LoadSettingsFile(const std::string& fileName) {
+  if (!FileExists(fileName)) throw IoError("cannot read settings file", fileName, ENOENT);
+  return LoadSettings(fileName, WindowBounds{});
 }
 
 std::string UsageText() {
@@ -177,6 +207,8 @@ Make m3u playlists from music folders and playlists.
   -o, --output FILE       write the output playlist(s) as the m3u output command does
   --order shuffle|randomize|in-order        (default shuffle)
   --use-percent                             play rates filter shuffle and in-order
+  --no-use-percent, --subfolders, --no-duplicates, --backup
+                          the opposite options, to override a settings file
   --count N               output list length, 0 to 32767 (default: the number of entries,
                           at most 32767)
   --path name|input|output|absolute         (default name)
@@ -188,8 +220,12 @@ Make m3u playlists from music folders and playlists.
   --divide-files N        divide into N files
   --digits N              digits of the sequence number, 1 to 10 (default 1)
   --start N               first sequence number, 0 to 32767 (default 1)
+  --no-divide             write one file (division off)
   --comment TEXT          text after "# " on the first line of every output file
   --no-backup             replace output files without keeping a ".bak"
+  --settings FILE         start from the options of a settings file of the window program
+                          (its [Program], [SearchOption], [OutputOption] and [Other] Comment);
+                          the other options given override them, wherever they stand
   --save-list FILE        save the gathered list as an original playlist (play-rate lines)
   --list                  print the gathered list, one "PATH<TAB>PERCENT" line per entry
   --seed N                seed the random generator (default: the clock)

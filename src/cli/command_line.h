@@ -3,6 +3,7 @@
 // of the settings record.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,21 +20,29 @@ class UsageError : public Error {
 };
 
 struct CommandLine {
-  std::vector<std::string> inputs;         // as given
-  std::optional<std::string> output;       // -o
-  std::optional<std::string> saveList;     // --save-list
-  std::optional<std::string> inputFolder;  // --input-folder
-  std::optional<int> count;                // --count
-  std::optional<std::uint64_t> seed;       // --seed
+  std::vector<std::string> inputs;          // as given
+  std::optional<std::string> output;        // -o
+  std::optional<std::string> saveList;      // --save-list
+  std::optional<std::string> inputFolder;   // --input-folder
+  std::optional<std::string> settingsFile;  // --settings
+  std::optional<int> count;                 // --count
+  std::optional<std::uint64_t> seed;        // --seed
   bool list = false;
   bool quiet = false;
   bool help = false;
   bool version = false;
-  Settings settings;  // the defaults with the options applied
+  Settings settings;  // the defaults, or the settings file's record, with the options applied
 };
 
-// Throws UsageError with a message for the user.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The record of a settings file named by --settings. Throws IoError when the file is missing or
+// cannot be read.
+Settings LoadSettingsFile(const std::string& fileName);
+
+using SettingsLoader = std::function<Settings(const std::string& fileName)>;
+
+// Throws UsageError with a message for the user, and what `load` throws.
+CommandLine ParseCommandLine(const std::vector<std::string>& args,
+                             const SettingsLoader& load = LoadSettingsFile);
 
 // The text of --help.
 std::string UsageText();

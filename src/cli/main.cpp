@@ -112,6 +112,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, e.what(),
                  kProgram);
     return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+    return 1;
   }
   if (cl.help) {
     std::fputs(UsageText().c_str(), stdout);

@@ -233,6 +233,35 @@ TEST_F(CliTest, SearchOptions) {
   }
 }
 
+TEST_F(CliTest, SettingsFileUnderTheOptions) {
+  // Written by hand, in lower case, as a user of the window program may have it.
+  WriteFile(In("work/my.ini"),
+            "[position]\r\ntop=10\r\n"
+            "[program]\r\nshuffle=2\r\npath=3\r\nmakebackup=0\r\n"
+            "[searchoption]\r\naddsubfolder=0\r\n"
+            "[outputoption]\r\ndivideplaylist=1\r\nfixlistcount=0\r\ndividecount=2\r\n"
+            "figurecount=2\r\nstartnumber=0\r\n"
+            "[other]\r\ncomment=from the file\r\n");
+  const std::string top = "# from the file\r\n" + In("Music/A.mp3") + "\r\n" +
+                          In("Music/b.mp3") + "\r\n" + In("Music/d.MP3") + "\r\n";
+  Result r = Run({"-o", "mix.m3u", "--settings", "my.ini", In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(In("work/mix00.m3u")) + ReadFile(In("work/mix01.m3u")).substr(17), top);
+  EXPECT_EQ(ReadFile(In("work/mix00.m3u")).substr(0, 17), "# from the file\r\n");
+
+  // Options override the file wherever they stand; MakeBackup=0 still holds.
+  r = Run({"--no-divide", "--settings=my.ini", "--subfolders", "--comment", "mine", "--path",
+           "name", "-o", "mix00.m3u", In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(In("work/mix00.m3u")), "# mine\r\nA.mp3\r\nb.mp3\r\nd.MP3\r\nc.mp4\r\n");
+  EXPECT_FALSE(Exists(In("work/mix00.bak")));
+
+  r = Run({"--settings", "missing.ini", "--list", In("Music")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("missing.ini"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(CliTest, FailuresAndUsageErrors) {
   WriteFile(In("Lists/bad.m3u"), "#include=gone.m3u\r\n");
   struct {

@@ -1,0 +1,271 @@
+#include "core/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <sstream>
+
+#include "support/temp_dir.h"
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+using namespace std::string_literals;
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const WindowBounds kWindow{120, 80, 361, 359};
+
+// Every field, one per line, so that a failure shows what differs.
+std::string Fields(const Settings& s) {
+  std::ostringstream out;
+  out << "Top=" << s.Top << "\nLeft=" << s.Left << "\nWidth=" << s.Width << "\nHeight=" << s.Height
+      << "\nShuffle=" << s.Shuffle << "\nUsePercent=" << s.UsePercent << "\nPath=" << s.Path
+      << "\nEditor=" << s.Editor << "\nMakeBackup=" << s.MakeBackup
+      << "\nCursorPercent=" << s.CursorPercent << "\nAddSubFolder=" << s.AddSubFolder
+      << "\nNoDuplication=" << s.NoDuplication << "\nExtm3u=" << s.Extm3u
+      << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4
+      << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
+      << "\nDivideCount=" << s.DivideCount << "\nFigureCount=" << s.FigureCount
+      << "\nStartNumber=" << s.StartNumber << "\nComment=" << s.Comment
+      << "\nPageSize=" << s.PageSize << "\nDefaultName=" << s.DefaultName
+      << "\nDefaultDir=" << s.DefaultDir << "\n";
+  return out.str();
+}
+
+Settings Defaults() {
+  Settings s;
+  s.Top = kWindow.Top;
+  s.Left = kWindow.Left;
+  s.Width = kWindow.Width;
+  s.Height = kWindow.Height;
+  return s;
+}
+
+TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
+  struct {
+    std::string text;
+    std::function<void(Settings&)> change;  // from Defaults() to the expected record
+  } cases[] = {
+      {"", [](Settings&) {}},
+      {"[Position]\nTop=10\nLeft=-20\nWidth=300\nHeight=200\n",
+       [](Settings& s) { s.Top = 10, s.Left = -20, s.Width = 300, s.Height = 200; }},
+      {"[Position]\nWidth=500\n", [](Settings& s) { s.Width = 500; }},
+      // A pair whose far edge leaves the 32-bit range counts as missing; so does a value beyond it.
+      {"[Position]\nTop=5\nLeft=2147483000\nWidth=1000\nHeight=2147483647\n",
+       [](Settings&) {}},
+      {"[Position]\nTop=9999999999\nLeft=x\n", [](Settings&) {}},
+      {"[Program]\nShuffle=2\nPath=3\n",
+       [](Settings& s) { s.Shuffle = omInOrder, s.Path = psAbsolute; }},
+      {"[Program]\nShuffle=3\nPath=4\n",
+       [](Settings& s) { s.Shuffle = OrderMode(kNoSelection), s.Path = PathStyle(kNoSelection); }},
+      {"[Program]\nShuffle=-1\nPath=-99999999999999999999\n",
+       [](Settings& s) { s.Shuffle = OrderMode(kNoSelection), s.Path = PathStyle(kNoSelection); }},
+      {"[Program]\nShuffle=one\nPath=\n", [](Settings&) {}},
+      {"[Program]\nUsePercent=yes\n", [](Settings&) {}},
+      {"[Program]\nUsePercent=2\n", [](Settings& s) { s.UsePercent = true; }},
+      {"[Program]\nUsePercent=-1\nMakeBackup=0\nCursorPercent='1'\n",
+       [](Settings& s) { s.UsePercent = true, s.MakeBackup = false, s.CursorPercent = true; }},
+      {"[Program]\nUsePercent=99999999999999999999999\nMakeBackup=+0\n",
+       [](Settings& s) { s.UsePercent = true, s.MakeBackup = false; }},
+      {"[Program]\nEditor= \"/usr/bin/my editor\" \n",
+       [](Settings& s) { s.Editor = "/usr/bin/my editor"; }},
+      {"[SearchOption]\nAddSubFolder=0\nNoDuplication=0\nExtm3u=1\nExtmp3=0\nExtmp4=0\n",
+       [](Settings& s) {
+         s.AddSubFolder = s.NoDuplication = s.Extmp3 = s.Extmp4 = false, s.Extm3u = true;
+       }},
+      {"[OutputOption]\nDividePlaylist=1\nFixListCount=0\nDivideCount=7\nFigureCount=3\n"
+       "StartNumber=0\n",
+       [](Settings& s) {
+         s.DividePlaylist = true, s.FixListCount = false, s.DivideCount = 7, s.FigureCount = 3,
+         s.StartNumber = 0;
+       }},
+      // The up-down controls' ranges hold; beyond 16 bits a value counts as missing.
+      {"[OutputOption]\nDivideCount=0\nFigureCount=50\nStartNumber=-5\n",
+       [](Settings& s) { s.DivideCount = 1, s.FigureCount = 10, s.StartNumber = 0; }},
+      {"[OutputOption]\nDivideCount=-32768\nFigureCount=32767\nStartNumber=32767\n",
+       [](Settings& s) { s.DivideCount = 1, s.FigureCount = 10, s.StartNumber = 32767; }},
+      {"[OutputOption]\nDivideCount=40000\nFigureCount=-32769\nStartNumber=1e3\n",
+       [](Settings&) {}},
+      // Written by hand, in lower case.
+      {"[other]\r\ncomment=made by hand\r\npagesize=9\r\ndefaultname=mix.m3u\r\n"
+       "defaultdir=/home/u/Music\r\n",
+       [](Settings& s) {
+         s.Comment = "made by hand", s.PageSize = 9, s.DefaultName = "mix.m3u",
+         s.DefaultDir = "/home/u/Music";
+       }},
+      {"[Other]\rComment=cr only\rPageSize=x\r", [](Settings& s) { s.Comment = "cr only"; }},
+      {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR[Program]=1\nShuffle=2"s, [](Settings&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Settings expect = Defaults();
+    c.change(expect);
+    EXPECT_EQ(Fields(LoadSettings(IniFile(c.text), kWindow)), Fields(expect));
+  }
+}
+
+TEST(LoadSettings, FromFiles) {
+  TempDir dir;
+  EXPECT_EQ(Fields(LoadSettings(dir.file("missing.ini"), kWindow)), Fields(Defaults()));
+  EXPECT_FALSE(Exists(dir.file("missing.ini")));
+  EXPECT_THROW(LoadSettings(dir.path().string(), kWindow), IoError);
+}
+
+class SaveSettingsTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string file = dir.file("quillarno.ini");
+};
+
+TEST_F(SaveSettingsTest, WritesTheOptionKeysAfterThePosition) {
+  SavePosition(file, kWindow);
+  Settings s = Defaults();
+  s.Shuffle = OrderMode(kNoSelection);
+  s.Editor = "/usr/bin/mousepad";
+  s.NoDuplication = false;
+  s.DividePlaylist = true;
+  s.DivideCount = 25;
+  s.Comment = "never written";
+  SaveSettings(file, s);
+  EXPECT_EQ(ReadFile(file),
+            "[Position]\r\nTop=120\r\nLeft=80\r\nWidth=361\r\nHeight=359\r\n"
+            "\r\n"
+            "[Program]\r\nShuffle=-1\r\nUsePercent=0\r\nPath=0\r\nEditor=/usr/bin/mousepad\r\n"
+            "MakeBackup=1\r\nCursorPercent=0\r\n"
+            "\r\n"
+            "[SearchOption]\r\nAddSubFolder=1\r\nNoDuplication=0\r\nExtm3u=0\r\nExtmp3=1\r\n"
+            "Extmp4=1\r\n"
+            "\r\n"
+            "[OutputOption]\r\nDividePlaylist=1\r\nFixListCount=1\r\nDivideCount=25\r\n"
+            "FigureCount=1\r\nStartNumber=1\r\n");
+  EXPECT_FALSE(Exists(dir.file("quillarno.bak")));
+}
+
+TEST_F(SaveSettingsTest, ASaveThenALoadGivesTheSameRecord) {
+  Settings s;
+  s.Top = -30, s.Left = 1900, s.Width = 800, s.Height = 600;
+  s.Shuffle = omRandomize, s.UsePercent = true, s.Path = PathStyle(kNoSelection);
+  s.Editor = " 'quoted' editor ";
+  s.MakeBackup = false, s.CursorPercent = true;
+  s.AddSubFolder = false, s.NoDuplication = false, s.Extm3u = true, s.Extmp3 = false;
+  s.Extmp4 = false, s.DividePlaylist = true, s.FixListCount = false;
+  s.DivideCount = 32767, s.FigureCount = 10, s.StartNumber = 0;
+  SaveSettings(file, s);
+  SavePosition(file, {s.Top, s.Left, s.Width, s.Height});
+  // [Other] is only read: it keeps what the loading window had.
+  EXPECT_EQ(Fields(LoadSettings(file, kWindow)), Fields(s));
+
+  SaveSettings(file, s);
+  const std::string once = ReadFile(file);
+  SaveSettings(file, LoadSettings(file, kWindow));
+  EXPECT_EQ(ReadFile(file), once);
+}
+
+TEST_F(SaveSettingsTest, KeepsEveryLineItDoesNotWrite) {
+  const std::string handWritten =
+      "; my settings\r\n"
+      "[other]\r\ncomment=made by hand\r\npagesize=9\r\n"
+      "[program]\r\nshuffle = 2\r\nFutureKey=kept\r\n\r\n"
+      "[Position]\r\nTop=5\r\n";
+  WriteFile(file, handWritten);
+  Settings s = LoadSettings(file, kWindow);
+  EXPECT_EQ(s.Comment, "made by hand");
+  EXPECT_EQ(s.Shuffle, omInOrder);
+  s.Shuffle = omShuffle;
+  SaveSettings(file, s);
+  EXPECT_EQ(ReadFile(file),
+            "; my settings\r\n"
+            "[other]\r\ncomment=made by hand\r\npagesize=9\r\n"
+            "[program]\r\nshuffle=0\r\nFutureKey=kept\r\nUsePercent=0\r\nPath=0\r\nEditor=\r\n"
+            "MakeBackup=1\r\nCursorPercent=0\r\n\r\n"
+            "[Position]\r\nTop=5\r\n"
+            "\r\n"
+            "[SearchOption]\r\nAddSubFolder=1\r\nNoDuplication=1\r\nExtm3u=0\r\nExtmp3=1\r\n"
+            "Extmp4=1\r\n"
+            "\r\n"
+            "[OutputOption]\r\nDividePlaylist=0\r\nFixListCount=1\r\nDivideCount=100\r\n"
+            "FigureCount=1\r\nStartNumber=1\r\n");
+  SavePosition(file, {1, 2, 3, 4});
+  EXPECT_EQ(LoadSettings(file, kWindow).Comment, "made by hand");
+  EXPECT_EQ(LoadSettings(file, kWindow).Width, 3);
+}
+
+TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {
+  Settings s;
+  s.Editor = "/bin/ed\n[Program]";
+  WriteFile(file, "[Other]\r\nComment=x\r\n");
+  EXPECT_THROW(SaveSettings(file, s), Error);
+  EXPECT_EQ(ReadFile(file), "[Other]\r\nComment=x\r\n");
+
+  // A file that cannot be read is never replaced.
+  const std::string folder = dir.file("a folder.ini");
+  ::mkdir(folder.c_str(), 0700);
+  try {
+    SavePosition(folder, kWindow);
+    ADD_FAILURE() << "no IoError";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(SaveSettingsTest, MakesTheFolderOfTheFile) {
+  const std::string nested = dir.file("config/quillarno/quillarno.ini");
+  SavePosition(nested, kWindow);
+  EXPECT_EQ(LoadSettings(nested, {}).Height, 359);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("config/quillarno").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(SettingsFilePath, BesideTheProgramOrInTheUsersConfiguration) {
+  TempDir dir;
+  const std::string portable = dir.file("portable/quillarno");
+  WriteFile(portable, "");
+  EXPECT_EQ(SettingsFilePath(portable, "/home/u/.config"), dir.file("portable/quillarno.ini"));
+  EXPECT_EQ(SettingsFilePath(dir.file("portable/renamed.bin"), "/c"),
+            dir.file("portable/renamed.ini"));
+
+  const std::string installed = dir.file("bin/quillarno");
+  WriteFile(installed, "");
+  ::chmod(dir.file("bin").c_str(), 0555);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"),
+              "/home/u/.config/quillarno/quillarno.ini");
+    EXPECT_EQ(SettingsFilePath(installed, "/c/"), "/c/quillarno/quillarno.ini");
+  }
+  // A settings file that is already there is used even in a folder that cannot be written.
+  ::chmod(dir.file("bin").c_str(), 0755);
+  WriteFile(dir.file("bin/quillarno.ini"), "");
+  ::chmod(dir.file("bin").c_str(), 0555);
+  EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"), dir.file("bin/quillarno.ini"));
+}
+
+TEST(SettingsFilePath, UserConfigFolderFollowsTheEnvironment) {
+  const auto restore = [](const char* name, const char* old) {
+    old ? ::setenv(name, old, 1) : ::unsetenv(name);
+  };
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string keptXdg = oldXdg ? oldXdg : "", keptHome = oldHome ? oldHome : "";
+
+  ::setenv("HOME", "/home/u", 1);
+  ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+  EXPECT_EQ(UserConfigFolder(), "/xdg");
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not a full path: ignored
+  EXPECT_EQ(UserConfigFolder(), "/home/u/.config");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(UserConfigFolder(), "/home/u/.config");
+
+  restore("XDG_CONFIG_HOME", oldXdg ? keptXdg.c_str() : nullptr);
+  restore("HOME", oldHome ? keptHome.c_str() : nullptr);
+}
+
+}  // namespace
+}  // namespace quillarno
