@@ -1,5 +1,5 @@
-// The specified list and the output list on large inputs, each beside a baseline of the standard
-// library doing the nearest plain job on the same data.
+// The specified list, the output list and the settings file on large inputs, each beside a baseline
+// of the standard library doing the nearest plain job on the same data.
 //
 //   build/bench/core_bench --benchmark_min_time=1
 
@@ -14,6 +14,7 @@
 
 #include "core/output_list.h"
 #include "core/random.h"
+#include "core/settings_file.h"
 #include "core/specified_list.h"
 
 namespace quillarno {
@@ -29,8 +30,8 @@ std::vector<std::string> MakePaths(bool japanese) {
   const std::string title = japanese ? "曲名ﾀｲﾄﾙ" : "Track Title";
   for (int i = 0; i < kPaths; ++i) {
     paths.push_back("/home/user/Music/" + artist + " " + std::to_string(i / 200) + "/Album " +
-                    std::to_string(i / 12) + "/" + std::to_string(i % 12 + 1) + " " + title +
-                    " " + std::to_string(i) + ".mp3");
+                    std::to_string(i / 12) + "/" + std::to_string(i % 12 + 1) + " " + title + " " +
+                    std::to_string(i) + ".mp3");
   }
   std::shuffle(paths.begin(), paths.end(), std::mt19937(1));
   return paths;
@@ -53,7 +54,11 @@ void BM_AddEntry_NoDuplication(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPaths);
 }
-BENCHMARK(BM_AddEntry_NoDuplication)->Arg(0)->Arg(1)->ArgName("japanese")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddEntry_NoDuplication)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("japanese")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_UnorderedSetInsert(benchmark::State& state) {
   const auto& paths = Paths(state.range(0) != 0);
@@ -64,7 +69,11 @@ void BM_Baseline_UnorderedSetInsert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPaths);
 }
-BENCHMARK(BM_Baseline_UnorderedSetInsert)->Arg(0)->Arg(1)->ArgName("japanese")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_UnorderedSetInsert)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("japanese")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BuildOutputList_Shuffle(benchmark::State& state) {
   Workspace workspace;
@@ -100,6 +109,55 @@ void BM_Baseline_StdShuffle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Baseline_StdShuffle)->Unit(benchmark::kMillisecond);
+
+// A settings file near the size bound: the known sections at its end, after a million lines
+// of other sections and keys (the worst case for key lookups, which scan the lines).
+const std::string& LargeSettingsText() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 1'000'000; ++i) {
+      if (i % 1000 == 0) t += "[Section" + std::to_string(i) + "]\r\n";
+      t += "Key" + std::to_string(i) + "=some value of forty bytes or so\r\n";
+    }
+    t += "[Program]\r\nShuffle=2\r\n[OutputOption]\r\nDivideCount=7\r\n";
+    return t;
+  }();
+  return text;
+}
+
+void BM_LoadSettings_LargeFile(benchmark::State& state) {
+  for (auto _ : state) {
+    const Settings s = LoadSettings(IniFile(LargeSettingsText()), WindowBounds{});
+    benchmark::DoNotOptimize(s.DivideCount);
+  }
+  state.SetBytesProcessed(state.iterations() * LargeSettingsText().size());
+}
+BENCHMARK(BM_LoadSettings_LargeFile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSettings_LargeFile(benchmark::State& state) {
+  for (auto _ : state) {
+    IniFile ini(LargeSettingsText());
+    ini.Write("Program", "Shuffle", "1");
+    ini.Write("SearchOption", "Extmp3", "0");  // a new section at the end
+    benchmark::DoNotOptimize(ini.Text().size());
+  }
+}
+BENCHMARK(BM_SaveSettings_LargeFile)->Unit(benchmark::kMillisecond);
+
+// The least any reader must do: find every line end.
+void BM_Baseline_SplitLines(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::string_view text = LargeSettingsText();
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    benchmark::DoNotOptimize(lines.size());
+  }
+}
+BENCHMARK(BM_Baseline_SplitLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillarno

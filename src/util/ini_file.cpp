@@ -1,5 +1,6 @@
 #include "util/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "util/errors.h"
@@ -39,8 +40,9 @@ bool IsQuoted(std::string_view s) {
 IniFile::IniFile(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
-    const std::size_t stop = text.find_first_of(kLineEnd, start);
-    if (stop == std::string_view::npos) {
+    std::size_t stop = start;
+    while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r') ++stop;
+    if (stop == text.size()) {
       lines_.push_back({std::string(text.substr(start)), ""});
       break;
     }
@@ -48,6 +50,9 @@ IniFile::IniFile(std::string_view text) {
     lines_.push_back(
         {std::string(text.substr(start, stop - start)), std::string(text.substr(stop, endSize))});
     start = stop + endSize;
+  }
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (SectionName(lines_[i].text)) headers_.push_back(i);
   }
 }
 
@@ -61,12 +66,10 @@ IniFile IniFile::Open(const std::string& fileName) {
 }
 
 std::optional<IniFile::Span> IniFile::FindSection(std::string_view section) const {
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const auto name = SectionName(lines_[i].text);
-    if (!name || !EqualsAsciiNoCase(*name, Trim(section))) continue;
-    std::size_t end = i + 1;
-    while (end < lines_.size() && !SectionName(lines_[end].text)) ++end;
-    return Span{i + 1, end};
+  for (std::size_t h = 0; h < headers_.size(); ++h) {
+    if (EqualsAsciiNoCase(*SectionName(lines_[headers_[h]].text), Trim(section))) {
+      return Span{headers_[h] + 1, h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
+    }
   }
   return std::nullopt;
 }
@@ -96,11 +99,22 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
 void IniFile::InsertLine(std::size_t at, std::string text) {
   // The line before may have been the file's last, without a line end of its own.
   if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = kLineEnd;
+  const bool header = SectionName(text).has_value();
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                 Line{std::move(text), std::string(kLineEnd)});
+  const auto later = std::lower_bound(headers_.begin(), headers_.end(), at);
+  for (auto h = later; h != headers_.end(); ++h) ++*h;
+  if (header) headers_.insert(later, at);
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string_view sectionName = Trim(section), keyName = Trim(key);
+  if (sectionName.empty() || keyName.empty() ||
+      sectionName.find_first_of("]\r\n") != std::string_view::npos ||
+      keyName.find_first_of("=\r\n") != std::string_view::npos || keyName.starts_with('[')) {
+    throw Error("[" + std::string(section) + "] " + std::string(key) +
+                " cannot be a section and key of a settings file");
+  }
   if (value.find_first_of(kLineEnd) != std::string_view::npos) {
     throw Error("The value of " + std::string(key) + " in [" + std::string(section) +
                 "] holds a line break and cannot be stored");
@@ -121,12 +135,12 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     }
     std::size_t at = span->end;
     while (at > span->begin && IsBlankLine(lines_[at - 1].text)) --at;
-    InsertLine(at, std::string(key) + '=' + stored);
+    InsertLine(at, std::string(keyName) + '=' + stored);
     return;
   }
   if (!lines_.empty() && !IsBlankLine(lines_.back().text)) InsertLine(lines_.size(), "");
-  InsertLine(lines_.size(), '[' + std::string(section) + ']');
-  InsertLine(lines_.size(), std::string(key) + '=' + stored);
+  InsertLine(lines_.size(), '[' + std::string(sectionName) + ']');
+  InsertLine(lines_.size(), std::string(keyName) + '=' + stored);
 }
 
 std::string IniFile::Text() const {

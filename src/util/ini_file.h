@@ -37,7 +37,9 @@ class IniFile {
   // otherwise the line goes after the last non-blank line of its section, and a missing section
   // is added at the end of the file after a blank line. New and rewritten lines end in CR LF.
   // A value that Value() would not give back as it is (blanks or quotation marks at its ends) is
-  // written in double quotation marks. Throws Error for a value holding a line break.
+  // written in double quotation marks. Throws Error for a value holding a line break, and for a
+  // name that the layout cannot hold (empty, a line break, "]" in a section, "=" in a key, or a
+  // key that begins with "[").
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
   // The whole file as it would be saved.
@@ -60,6 +62,7 @@ class IniFile {
   void InsertLine(std::size_t at, std::string text);
 
   std::vector<Line> lines_;
+  std::vector<std::size_t> headers_;  // the indices of the section lines, in order
 };
 
 }  // namespace quillarno

@@ -103,10 +103,15 @@ TEST(IniFile, WritesOneKeyKeepingEveryOtherLine) {
   }
 }
 
-TEST(IniFile, RefusesALineBreakInAValue) {
+TEST(IniFile, RefusesWhatTheLayoutCannotHold) {
   IniFile ini("[A]\r\nx=1\r\n");
   EXPECT_THROW(ini.Write("A", "x", "1\r\n[B]\r\ny=2"), Error);
   EXPECT_THROW(ini.Write("A", "z", "a\rb"), Error);
+  EXPECT_THROW(ini.Write("A", "k=v", "1"), Error);
+  EXPECT_THROW(ini.Write("A", "[k", "1"), Error);
+  EXPECT_THROW(ini.Write("A", " ", "1"), Error);
+  EXPECT_THROW(ini.Write("A]", "k", "1"), Error);
+  EXPECT_THROW(ini.Write("", "k", "1"), Error);
   EXPECT_EQ(ini.Text(), "[A]\r\nx=1\r\n");
 }
 
