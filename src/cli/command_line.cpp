@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include <cerrno>
 #include <charconv>
 #include <string_view>
 
@@ -193,8 +192,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Setting
 }
 
 Settings LoadSettingsFile(const std::string& fileName) {
-  if (!FileExists(fileName)) throw IoError("cannot read settings file", fileName, ENOENT);
-  return LoadSettings(fileName, WindowBounds{});
+  // Unlike the window's load, a file named here must be there.
+  return LoadSettings(IniFile(ReadWholeFile(fileName, nullptr, IniFile::kMaxBytes)),
+                      WindowBounds{});
 }
 
 std::string UsageText() {

@@ -113,10 +113,10 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
       sectionName.find_first_of("]\r\n") != std::string_view::npos ||
       keyName.find_first_of("=\r\n") != std::string_view::npos || keyName.starts_with('[')) {
     throw Error("[" + std::string(section) + "] " + std::string(key) +
-                " cannot be a section and key of a settings file");
+                " cannot be a section and key of an initialisation file");
   }
   if (value.find_first_of(kLineEnd) != std::string_view::npos) {
-    throw Error("The value of " + std::string(key) + " in [" + std::string(section) +
+    throw Error("the value of " + std::string(key) + " in [" + std::string(section) +
                 "] holds a line break and cannot be stored");
   }
   std::string stored(value);
