@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 
@@ -207,12 +208,7 @@ TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {
   // A file that cannot be read is never replaced.
   const std::string folder = dir.file("a folder.ini");
   ::mkdir(folder.c_str(), 0700);
-  try {
-    SavePosition(folder, kWindow);
-    ADD_FAILURE() << "no IoError";
-  } catch (const IoError& e) {
-    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
-  }
+  EXPECT_IO_ERROR_NAMING(SavePosition(folder, kWindow), folder);
 }
 
 TEST_F(SaveSettingsTest, MakesTheFolderOfTheFile) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/io_error.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 
@@ -17,17 +18,6 @@ using testing::ListFolder;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Asserts that `statement` throws IoError whose message names `fileName`.
-#define EXPECT_IO_ERROR_NAMING(statement, fileName)                               \
-  do {                                                                            \
-    try {                                                                         \
-      statement;                                                                  \
-      ADD_FAILURE() << "no IoError from " #statement;                             \
-    } catch (const IoError& e) {                                                  \
-      EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << e.what(); \
-    }                                                                             \
-  } while (false)
 
 TEST(BackupName, ReplacesOrAppendsTheExtension) {
   struct {
