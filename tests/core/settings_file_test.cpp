@@ -209,6 +209,14 @@ TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {
   const std::string folder = dir.file("a folder.ini");
   ::mkdir(folder.c_str(), 0700);
   EXPECT_IO_ERROR_NAMING(SavePosition(folder, kWindow), folder);
+
+  if (::geteuid() == 0) return;  // access rights do not bind root
+  const std::string locked = dir.file("locked/quillarno.ini");
+  WriteFile(locked, "[Position]\r\nTop=1\r\n");
+  ::chmod(dir.file("locked").c_str(), 0555);
+  ::chmod(locked.c_str(), 0444);
+  EXPECT_IO_ERROR_NAMING(SaveSettings(locked, Settings{}), locked);
+  EXPECT_EQ(ReadFile(locked), "[Position]\r\nTop=1\r\n");
 }
 
 TEST_F(SaveSettingsTest, MakesTheFolderOfTheFile) {
