@@ -1,0 +1,85 @@
+#pragma once
+// TFileDrop makes one widget accept files dropped from the desktop's file manager and reports
+// each drop as one OnFileDrop call: the number of names, the names (local path bytes, in the
+// order of the drop, whole) and the drop point in the watched widget's coordinates.
+//
+// The watched widget is Control(), or, while Control() is null, the owner when the owner is a
+// window (a form). The component watches it, and the child that receives its drops (the line
+// edit of an editable combo box, the viewport of a scroll area such as a table), by an event
+// filter: hooking installs the filter, unhooking removes it. Accept() switches whether the
+// watched widget takes drops.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace quillarno {
+
+// The exact failure text of hooking with neither a control nor an owning form.
+inline constexpr const char* kInvalidWindowHandle = "Invalidate Window Handle in FileDrop";
+
+// The local files named by a drop's raw "text/uri-list" bytes: each "file://" line (with an empty
+// host or "localhost") percent-decoded to path bytes, in order; comment lines, other schemes and
+// other hosts are left out.
+std::vector<std::string> LocalFilesFromUriList(const QByteArray& uriList);
+
+class TFileDrop : public QObject {
+  Q_OBJECT
+
+ public:
+  // Sender, Num, Files, X, Y. The names are only lent for the call.
+  using FileDropEvent = std::function<void(TFileDrop& sender, int num,
+                                           const std::vector<std::string>& files, int x, int y)>;
+
+  // Not hooked yet; Accept() is true. The owner also owns the component (QObject parent).
+  explicit TFileDrop(QObject* owner);
+  ~TFileDrop() override;
+
+  bool Accept() const { return accept_; }
+  // Takes effect at once while hooked; otherwise at the next hooking.
+  void SetAccept(bool accept);
+
+  QWidget* Control() const { return control_; }
+  // Unhooks, takes the control (null for the owner form), and hooks again, also when `control` is
+  // the present one. Throws Error(kInvalidWindowHandle) when `control` is null and the owner is no
+  // form; the component is then unhooked and has no control.
+  void SetControl(QWidget* control);
+
+  void SetOnFileDrop(FileDropEvent handler) { onFileDrop_ = std::move(handler); }
+
+  // Once the owner has been built: a component without a control hooks its owner form.
+  virtual void Loaded();
+
+  // In design mode the component never hooks or unhooks; only its fields change.
+  void SetDesigning(bool designing) { designing_ = designing; }
+  bool Designing() const { return designing_; }
+
+  // The widget whose drops are delivered now; null while not hooked.
+  QWidget* HookedWidget() const { return hooked_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Delivers one drop: the names of `data` and `point` (the watched widget's coordinates).
+  virtual void DropFiles(const QMimeData& data, QPoint point);
+  virtual void HookWindow();
+  virtual void UnhookWindow();
+
+ private:
+  void ControlDestroyed();
+
+  bool accept_ = true;
+  bool designing_ = false;
+  QWidget* control_ = nullptr;
+  FileDropEvent onFileDrop_;
+  QPointer<QWidget> hooked_;           // the watched widget while hooked
+  QPointer<QWidget> hookedReceiver_;   // the child that receives its drops, when it has one
+  QMetaObject::Connection controlWatch_;
+};
+
+}  // namespace quillarno
