@@ -20,3 +20,14 @@ function(quillarno_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main quillarno_common_cfg)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# quillarno_add_qt_test(NAME source... LIBS lib...): a GoogleTest program for widgets; its main
+# runs the tests inside a QApplication on the offscreen platform, so they need no display.
+function(quillarno_add_qt_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest
+                        quillarno_test_support quillarno_common_cfg)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
