@@ -55,4 +55,21 @@ std::string EntryText(const Workspace& workspace, std::size_t index) {
   return {};
 }
 
+std::string DisplayedPath(const Workspace& workspace, std::string_view path) {
+  const PathSyntax syntax = workspace.syntax;
+  switch (workspace.settings.Path) {
+    case psNoPath:
+      return std::string(FileNamePart(path, syntax));
+    case psRelativeToInput:
+      if (workspace.InputFolder.empty()) break;
+      return RelativePath(workspace.InputFolder, path, syntax);
+    case psRelativeToOutput:
+      if (workspace.OutputFileName.empty()) break;
+      return RelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax);
+    case psAbsolute:
+      break;
+  }
+  return std::string(path);
+}
+
 }  // namespace quillarno

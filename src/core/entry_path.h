@@ -21,4 +21,8 @@ std::string RelativePath(std::string_view base, std::string_view target,
 // together with the texts of the input and output boxes. A style outside the four gives "".
 std::string EntryText(const Workspace& workspace, std::size_t index);
 
+// What the table shows of the full path `path` in the path style of the settings: as EntryText,
+// except that a relative style with an empty base box, and no style selected, show `path` itself.
+std::string DisplayedPath(const Workspace& workspace, std::string_view path);
+
 }  // namespace quillarno

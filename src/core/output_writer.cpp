@@ -26,6 +26,17 @@ int DivisionFileCount(int outputCount, int divideCount) {
   return outputCount / divideCount + (outputCount % divideCount > 0 ? 1 : 0);
 }
 
+std::string DivideInformationText(bool fixListCount, int outputCount, int divideCount) {
+  if (fixListCount) {
+    return std::to_string(DivisionFileCount(outputCount, divideCount)) + " ﾌｧｲﾙに分割されます";
+  }
+  CheckRange("DivideCount", divideCount, 1, 32767);
+  const int quotient = outputCount / divideCount;
+  std::string text = std::to_string(quotient);
+  if (outputCount % divideCount != 0) text += "-" + std::to_string(quotient + 1);
+  return text + " ﾘｽﾄに分割されます";
+}
+
 int DividedFileTotal(const Settings& settings, int outputCount) {
   if (settings.FixListCount) return DivisionFileCount(outputCount, settings.DivideCount);
   return std::min(settings.DivideCount, outputCount);

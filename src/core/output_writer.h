@@ -32,6 +32,11 @@ std::string CommentLine(const Settings& settings);
 // The files of a division with a fixed list count: outputCount / divideCount, rounded up.
 int DivisionFileCount(int outputCount, int divideCount);
 
+// The text of the division information: with a fixed list count the number of files followed by
+// " ﾌｧｲﾙに分割されます"; with a fixed file count the entries per file (Q, or Q-Q+1 when they do
+// not divide evenly) followed by " ﾘｽﾄに分割されます".
+std::string DivideInformationText(bool fixListCount, int outputCount, int divideCount);
+
 // The number of files a division writes: DivisionFileCount with a fixed list count; with a fixed
 // file count DivideCount, or outputCount when that is smaller.
 int DividedFileTotal(const Settings& settings, int outputCount);

@@ -41,6 +41,15 @@ void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& 
   if (!files.empty()) RememberInputFolder(workspace, std::string(FolderPart(files.front())));
 }
 
+void ClearWorkspace(Workspace& workspace) {
+  workspace.list.ForgetRegisteredPaths();
+  workspace.InputHistory.clear();
+  workspace.InputFolder.clear();
+  workspace.OutputFileName.clear();
+  workspace.list.ClearList();
+  workspace.OutputCount = 0;
+}
+
 void FDmp3FileDrop(Workspace& workspace, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     if (!IsPlaylistPath(file) && AcceptsExtension(file, workspace.settings)) {

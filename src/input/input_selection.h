@@ -29,6 +29,10 @@ void FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& f
 // becomes the number of entries, and the folder of the first file is remembered.
 void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files);
 
+// The clear command: forgets every registered path, empties the input history, the input and
+// output boxes and the list, and sets the output count to 0.
+void ClearWorkspace(Workspace& workspace);
+
 // Files dropped on the table: those with an accepted extension other than ".m3u" are added with
 // "100"; unless UsePercent is on, the output count becomes the number of entries.
 void FDmp3FileDrop(Workspace& workspace, const std::vector<std::string>& files);

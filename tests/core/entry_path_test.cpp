@@ -97,6 +97,23 @@ TEST_F(EntryTextTest, ReadsTheBoxesAtEveryCall) {
   EXPECT_EQ(Text(psRelativeToOutput), "C:\\Music\\Rock\\a.mp3");
 }
 
+TEST_F(EntryTextTest, TheTableShowsFullPathsWhereTheOutputWouldHaveNone) {
+  const std::string path = "C:\\Music\\Rock\\a.mp3";
+  const auto shown = [&](int style) {
+    workspace.settings.Path = static_cast<PathStyle>(style);
+    return DisplayedPath(workspace, path);
+  };
+  EXPECT_EQ(shown(psNoPath), "a.mp3");
+  EXPECT_EQ(shown(psRelativeToInput), path);  // empty input box
+  EXPECT_EQ(shown(psRelativeToOutput), path);
+  workspace.InputFolder = "C:\\Music\\";
+  workspace.OutputFileName = "C:\\Lists\\mix.m3u";
+  EXPECT_EQ(shown(psRelativeToInput), "Rock\\a.mp3");
+  EXPECT_EQ(shown(psRelativeToOutput), "..\\Music\\Rock\\a.mp3");
+  EXPECT_EQ(shown(psAbsolute), path);
+  EXPECT_EQ(shown(kNoSelection), path);
+}
+
 TEST(EntryText, HostPaths) {
   Workspace workspace;
   workspace.list.AddEntry("/home/u/Music/Rock/a.mp3");

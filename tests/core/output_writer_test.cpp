@@ -72,6 +72,23 @@ TEST(DigitCheck, LastSequenceNumberMustFitTheDigits) {
   EXPECT_THROW(DivisionFileCount(5, 0), RangeError);
 }
 
+TEST(DivideInformationText, FilesOrEntriesPerFile) {
+  struct {
+    bool fixListCount;
+    int outputCount, divideCount;
+    std::string expect;
+  } cases[] = {
+      {true, 250, 100, "3 ﾌｧｲﾙに分割されます"},  {true, 0, 100, "0 ﾌｧｲﾙに分割されます"},
+      {false, 100, 3, "33-34 ﾘｽﾄに分割されます"}, {false, 99, 3, "33 ﾘｽﾄに分割されます"},
+      {false, 2, 5, "0-1 ﾘｽﾄに分割されます"},     {false, 0, 5, "0 ﾘｽﾄに分割されます"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expect);
+    EXPECT_EQ(DivideInformationText(c.fixListCount, c.outputCount, c.divideCount), c.expect);
+  }
+  EXPECT_THROW(DivideInformationText(false, 5, 0), RangeError);
+}
+
 class WriteOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -184,6 +184,21 @@ TEST_F(InputTest, DropOnTheTable) {
   EXPECT_TRUE(statuses.empty());
 }
 
+TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
+  GatherFolder(ws, music);
+  ws.OutputFileName = "/l/mix.m3u";
+  ws.OutputCount = 3;
+  ClearWorkspace(ws);
+  EXPECT_EQ(ws.list.EntryCount(), 0u);
+  EXPECT_EQ(ws.list.Registered().size(), 0u);
+  EXPECT_TRUE(ws.InputHistory.empty());
+  EXPECT_EQ(ws.InputFolder, "");
+  EXPECT_EQ(ws.OutputFileName, "");
+  EXPECT_EQ(ws.OutputCount, 0);
+  FDmp3FileDrop(ws, {In("Music/A.mp3")});
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Music/A.mp3"), "100"}}));
+}
+
 TEST_F(InputTest, OutputCountBeyondItsRangeFailsWithTheEntriesKept) {
   Texts files;
   for (int i = 0; i <= kMaxOutputCount; ++i) files.push_back("/m/" + std::to_string(i) + ".mp3");
