@@ -1,0 +1,33 @@
+#include "app/help_window.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quillarno {
+
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName("HelpWindow");
+  setWindowTitle("Quillarno ﾍﾙﾌﾟ");
+  browser_ = new QTextBrowser(this);
+  browser_->setOpenExternalLinks(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  resize(560, 480);
+}
+
+void HelpWindow::ShowContents(const QString& page) {
+  const QUrl url(page);
+  const QString file = url.scheme() == "qrc" ? ":" + url.path() : url.toLocalFile();
+  if (QFile::exists(file)) {
+    browser_->setSource(url);
+  } else {
+    browser_->setHtml("<h2>ﾍﾙﾌﾟﾌｧｲﾙが見つかりません</h2><p>" + page.toHtmlEscaped() + "</p>");
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+}  // namespace quillarno

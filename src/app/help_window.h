@@ -1,0 +1,28 @@
+#pragma once
+// The help of the program, shown at its contents page in a window of its own.
+
+#include <QTextBrowser>
+#include <QWidget>
+
+namespace quillarno {
+
+// The help's contents page ("QUILLARNO.HLP" of the program's first version).
+inline constexpr const char* kHelpFile = "qrc:/help/QUILLARNO.html";
+
+class HelpWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A window of `owner`, so that it closes with it.
+  explicit HelpWindow(QWidget* owner);
+
+  // Opens `page` at its contents; a page that cannot be found is reported in the window itself.
+  void ShowContents(const QString& page = kHelpFile);
+
+  QTextBrowser* Browser() const { return browser_; }
+
+ private:
+  QTextBrowser* browser_;
+};
+
+}  // namespace quillarno

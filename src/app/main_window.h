@@ -1,0 +1,208 @@
+#pragma once
+// The main window FMain: the input and output rows, four pages of options, the table of
+// specified files, the status bar and the menus. It keeps the Workspace current from its controls
+// through their signals; every command is a few lines that call the core and then put the
+// workspace's input history, input folder, output file and output count back into their controls.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <string>
+#include <vector>
+
+#include "app/list_view.h"
+#include "app/up_down.h"
+#include "app/user_dialogs.h"
+#include "core/workspace.h"
+#include "filedrop/file_drop.h"
+
+namespace quillarno {
+
+class HelpWindow;
+class TFPercent;
+
+class TFMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its design and runs FormCreate. The dialogs with the user go through
+  // `dialogs`, which must outlive the window.
+  explicit TFMain(UserDialogs& dialogs, QWidget* parent = nullptr);
+  ~TFMain() override;
+
+  // The play-rate dialog, created after the window (it may stay null until then).
+  void SetPercentDialog(TFPercent* dialog) { FPercent_ = dialog; }
+
+  const Workspace& workspace() const { return workspace_; }
+
+  // The non-visual components.
+  TFileDrop* FDInputFile;
+  TFileDrop* FDOutputFile;
+  TFileDrop* FDmp3;
+  FileDialogState OpenDialog;
+  FileDialogState SDOutputDialog;
+  FileDialogState ODEditor;
+  FileDialogState SDSaveOriginal;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void SetTabOrder();
+  void ConnectSignals();
+  void FormCreate();
+  void FormResize();
+
+  // Runs a command: a failure is shown in the error box and the program goes on; afterwards the
+  // workspace is put back into the controls and the status text is brought up to date.
+  template <typename Work>
+  void Command(Work&& work);
+  // Runs the work of a signal handler; a failure is shown in the error box.
+  template <typename Work>
+  void Guard(Work&& work);
+  void PutWorkspaceInControls();
+  void ShowStatus(const std::string& text);
+  void FlushStatus();
+  void PumpEvents();
+
+  // Menus and commands.
+  void MFileClick();
+  void MEditClick();
+  void MFInputFolderClick() { BInputFolderClick(); }
+  void BInputFolderClick();
+  void MEOutputFileClick() { BOutputFileClick(); }
+  void BOutputFileClick();
+  void MFMakem3uClick();
+  void MFSaveClick();
+  void MFExitClick() { close(); }
+  void MEClearClick();
+  void MEChangePercentClick();
+  void MEFitFileCountClick();
+  void MEOpenOutputFileClick();
+  void MWResizeClick();
+  void MWRemoveClick();
+  void MSaveWindowPosClick();
+  void MSEditorClick();
+  void MSSaveSettingClick();
+  void MHContentsClick();
+  void MHAboutClick();
+
+  // Drops.
+  void FDInputFileFileDrop(const std::vector<std::string>& files);
+  void FDOutputFileFileDrop(const std::vector<std::string>& files);
+  void FDmp3FileDrop(const std::vector<std::string>& files);
+
+  // Control events.
+  void EOutputFileChange();
+  void CBPathChange();
+  void CBNoDuplicationClick();
+  void CBOutputDivisionClick() { ApplyDivisionSwitch(); }
+  void RBFixListCountClick();
+  void RBFixFileCountClick();
+  void EDivideCountChange() { UpdateDivideInformation(); }
+  void EOutputCountChange() { UpdateDivideInformation(); }
+  void PageControlChange();
+  // True when the key must not reach the grid.
+  bool SGm3uKeyDown(const QKeyEvent& event);
+
+  // The output options panel.
+  void ApplyDivisionSwitch();
+  void UpdateDivideInformation();
+
+  UserDialogs& dialogs_;
+  Workspace workspace_;  // first: the registered paths exist before any option is applied
+  TFPercent* FPercent_ = nullptr;
+  HelpWindow* help_ = nullptr;
+  SpecifiedListModel* model_ = nullptr;
+
+  std::string statusText_;       // what the core said last
+  QElapsedTimer statusClock_;    // since the status label was last set
+  int commandDepth_ = 0;         // commands running (one inside another's event pump)
+  bool closing_ = false;         // the window is closing: a running search stops
+  std::vector<std::string> shownHistory_;  // the items of CBInputFolder
+
+ private:
+  // The controls, named as in the design (also their objectName).
+  QWidget* Central;
+  QLabel* Label1;
+  QComboBox* CBInputFolder;
+  QPushButton* BInputFolder;
+  QLabel* Label2;
+  QLineEdit* EOutputFile;
+  QPushButton* BOutputFile;
+  QTabWidget* PageControl;
+  QWidget* TSShuffleRandomize;
+  QComboBox* SBShuffle;
+  QComboBox* CBPath;
+  QCheckBox* CBMakeBackup;
+  QCheckBox* CBUsePercent;
+  QLabel* Label3;
+  QLineEdit* EOutputCount;
+  TUpDown* UDOutputCount;
+  QCheckBox* CBCursorPercent;
+  QWidget* TSInputFolder;
+  QCheckBox* CBSearchSubFolder;
+  QGroupBox* GroupBox1;
+  QCheckBox* CBm3u;
+  QCheckBox* CBmp3;
+  QCheckBox* CBmp4;
+  QCheckBox* CBNoDuplication;
+  QWidget* TSOutput;
+  QCheckBox* CBOutputDivision;
+  QLineEdit* EDivideCount;
+  TUpDown* UDDivideCount;
+  QRadioButton* RBFixListCount;
+  QRadioButton* RBFixFileCount;
+  QLabel* Label5;
+  QLabel* LDivideInformation;
+  QWidget* TSSequentialNumber;
+  QLineEdit* EFigure;
+  TUpDown* UDFigure;
+  QLabel* Label4;
+  QLineEdit* EStartNum;
+  TUpDown* UDStartNum;
+  QLabel* Label6;
+  QFrame* Panel1;
+  QHeaderView* HeaderControl;
+  ListGrid* SGm3u;
+  QStatusBar* StatusBar;
+  QLabel* StatusLabel;
+
+  QMenu* MFile;
+  QAction* MFInputFolder;
+  QAction* MEOutputFile;
+  QAction* MFMakem3u;
+  QAction* MFSave;
+  QAction* MFExit;
+  QMenu* MEdit;
+  QAction* MEClear;
+  QAction* MEChangePercent;
+  QAction* MEFitFileCount;
+  QAction* MEOpenOutputFile;
+  QMenu* MWindow;
+  QAction* MWResize;
+  QAction* MWRemove;
+  QAction* MSaveWindowPos;
+  QMenu* MSetting;
+  QAction* MSEditor;
+  QAction* MSSaveSetting;
+  QMenu* MHelp;
+  QAction* MHContents;
+  QAction* MHAbout;
+};
+
+}  // namespace quillarno

@@ -1,0 +1,36 @@
+// Quillarno: the window program. It reads no command line; it ends with exit code 0 when its main
+// window has been closed.
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/main_window.h"
+#include "app/percent_dialog.h"
+#include "app/user_dialogs.h"
+#include "app/window_font.h"
+#include "filedrop/exception_handler.h"
+
+int main(int argc, char* argv[]) {
+  using namespace quillarno;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quillarno");
+  // Qt's own texts (dialog buttons) in the user's language, Japanese among them.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
+  QApplication::setFont(WindowFont());
+
+  QtUserDialogs dialogs;
+  SetExceptionReporter([&dialogs](QObject*, const std::string& message) {
+    dialogs.ShowError(QApplication::activeWindow(), message);
+  });
+  TFMain FMain(dialogs);
+  TFPercent FPercent;
+  FMain.SetPercentDialog(&FPercent);
+  FMain.show();
+  QApplication::exec();
+  return 0;
+}

@@ -1,0 +1,92 @@
+#include "app/user_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "filedrop/byte_text.h"
+#include "util/path_parts.h"
+
+namespace quillarno {
+namespace {
+
+constexpr const char* kCaption = "Quillarno";
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+}  // namespace
+
+QStringList QtNameFilters(std::string_view filter) {
+  QStringList filters;
+  if (filter.empty()) return filters;
+  const auto parts = Split(filter, '|');
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string description(parts[i]);
+    std::string patterns;
+    for (const std::string_view mask : Split(parts[i + 1], ';')) {
+      if (mask.empty()) continue;
+      if (!patterns.empty()) patterns += ' ';
+      patterns += mask == "*.*" ? std::string_view("*") : mask;
+    }
+    // Qt reads the patterns from the parentheses at the end of the text.
+    const std::string shown = "(" + std::string(parts[i + 1]) + ")";
+    if (description.ends_with(shown)) {
+      description.erase(description.size() - shown.size());
+    } else if (!description.empty()) {
+      description += ' ';
+    }
+    filters << QStringFromBytes(description + "(" + patterns + ")");
+  }
+  return filters;
+}
+
+std::vector<std::string> UserDialogs::RunFileDialog(QWidget* parent, FileDialogState& state) {
+  std::vector<std::string> files = AskFiles(parent, state);
+  if (!files.empty()) {
+    state.folder = std::string(FolderPart(files.front()));
+    state.fileName = std::string(FileNamePart(files.front()));
+  }
+  return files;
+}
+
+void QtUserDialogs::ShowError(QWidget* parent, const std::string& message) {
+  QMessageBox::critical(parent, kCaption, QStringFromBytes(message));
+}
+
+void QtUserDialogs::ShowMessage(QWidget* parent, const std::string& message) {
+  QMessageBox box(QMessageBox::NoIcon, kCaption, QStringFromBytes(message), QMessageBox::Ok,
+                  parent);
+  box.exec();
+}
+
+std::vector<std::string> QtUserDialogs::AskFiles(QWidget* parent, const FileDialogState& state) {
+  QFileDialog dialog(parent);
+  if (!state.title.empty()) dialog.setWindowTitle(QStringFromBytes(state.title));
+  dialog.setNameFilters(QtNameFilters(state.filter));
+  dialog.setDefaultSuffix(QStringFromBytes(state.defaultExt));
+  if (state.kind == FileDialogState::kSave) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(state.multiSelect ? QFileDialog::ExistingFiles
+                                         : QFileDialog::ExistingFile);
+  }
+  if (!state.folder.empty()) dialog.setDirectory(QStringFromBytes(state.folder));
+  if (!state.fileName.empty()) dialog.selectFile(QStringFromBytes(state.fileName));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<std::string> files;
+  for (const QString& file : dialog.selectedFiles()) files.push_back(BytesFromQString(file));
+  if (!state.multiSelect && files.size() > 1) files.resize(1);
+  return files;
+}
+
+}  // namespace quillarno
