@@ -65,9 +65,15 @@ void SetAutoLabelText(QLabel* label, const QString& text) {
   label->adjustSize();
 }
 
-QLineEdit* NumberEdit(const char* name, int left, int top, int width, QWidget* parent) {
+// A number edit at its designed place, grown to the right where its largest number would not
+// show whole (the digits of the window font can be wider than the design's).
+QLineEdit* NumberEdit(const char* name, int left, int top, int width, const char* widest,
+                      QWidget* parent) {
   auto* edit = Named(new QLineEdit(parent), name);
-  edit->setGeometry(left, top, width, 20);
+  edit->setFont(parent->font());
+  const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+  const int needed = edit->fontMetrics().horizontalAdvance(widest) + 2 * frame + 2 * 2;
+  edit->setGeometry(left, top, std::max(width, needed), 20);
   return edit;
 }
 
@@ -132,7 +138,7 @@ void TFMain::BuildControls() {
   CBUsePercent = Captioned(new QCheckBox("再生率を考慮する", TSShuffleRandomize), "CBUsePercent",
                            216, 0, 121, 17);
   Label3 = AutoLabel("出力ﾘｽﾄ数", "Label3", 216, 26, TSShuffleRandomize);
-  EOutputCount = NumberEdit("EOutputCount", 280, 22, 33, TSShuffleRandomize);
+  EOutputCount = NumberEdit("EOutputCount", 280, 22, 33, "32767", TSShuffleRandomize);
   UDOutputCount = UpDown(EOutputCount, "UDOutputCount", 0, kMaxOutputCount, 0, TSShuffleRandomize);
   CBCursorPercent = Captioned(new QCheckBox("左右矢印で再生率を変更する", TSShuffleRandomize),
                               "CBCursorPercent", 168, 44, 169, 17);
@@ -157,7 +163,7 @@ void TFMain::BuildControls() {
   TSOutput = Named(new QWidget, "TSOutput");
   CBOutputDivision = Captioned(new QCheckBox("出力ﾌｧｲﾙを分割する", TSOutput), "CBOutputDivision",
                                0, 0, 153, 17);
-  EDivideCount = NumberEdit("EDivideCount", 176, 20, 41, TSOutput);
+  EDivideCount = NumberEdit("EDivideCount", 176, 20, 41, "32767", TSOutput);
   UDDivideCount = UpDown(EDivideCount, "UDDivideCount", 1, 32767, 100, TSOutput);
   RBFixListCount = Captioned(new QRadioButton("出力ﾘｽﾄ数一定", TSOutput), "RBFixListCount", 0,
                              22, 113, 17);
@@ -174,10 +180,10 @@ void TFMain::BuildControls() {
   PageControl->addTab(TSOutput, "出力分割");
 
   TSSequentialNumber = Named(new QWidget, "TSSequentialNumber");
-  EFigure = NumberEdit("EFigure", 8, 8, 25, TSSequentialNumber);
+  EFigure = NumberEdit("EFigure", 8, 8, 25, "10", TSSequentialNumber);
   UDFigure = UpDown(EFigure, "UDFigure", 1, 10, 1, TSSequentialNumber);
   Label4 = AutoLabel("桁の連番を付加する", "Label4", 56, 12, TSSequentialNumber);
-  EStartNum = NumberEdit("EStartNum", 8, 38, 41, TSSequentialNumber);
+  EStartNum = NumberEdit("EStartNum", 8, 38, 41, "32767", TSSequentialNumber);
   UDStartNum = UpDown(EStartNum, "UDStartNum", 0, 32767, 1, TSSequentialNumber);
   Label6 = AutoLabel("番から開始する", "Label6", 72, 42, TSSequentialNumber);
   for (QWidget* w :

@@ -1,0 +1,111 @@
+#pragma once
+// What the window tests share: dialogs answered by the test, the window with its play-rate
+// dialog, and drops made the way a file manager makes them.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/percent_dialog.h"
+#include "app/user_dialogs.h"
+#include "filedrop/exception_handler.h"
+
+namespace quillarno::testing {
+
+// File dialogs answer from a queue (nothing queued: cancel); message boxes are recorded.
+class ScriptedDialogs : public UserDialogs {
+ public:
+  std::deque<std::vector<std::string>> answers;
+  std::vector<FileDialogState> shown;  // each file dialog as it was opened
+  std::vector<std::string> errors;
+  std::vector<std::string> messages;
+
+  void ShowError(QWidget*, const std::string& message) override { errors.push_back(message); }
+  void ShowMessage(QWidget*, const std::string& message) override { messages.push_back(message); }
+
+ protected:
+  std::vector<std::string> AskFiles(QWidget*, const FileDialogState& state) override {
+    shown.push_back(state);
+    if (answers.empty()) return {};
+    std::vector<std::string> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// The raw "text/uri-list" bytes a file manager sends for local files.
+inline QByteArray UriList(const std::vector<std::string>& paths) {
+  QByteArray list;
+  for (const std::string& path : paths) {
+    list += "file://";
+    list += QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/");
+    list += "\r\n";
+  }
+  return list;
+}
+
+// Drops `paths` on `receiver` (the widget under the mouse) at `point`: an accepted drag-enter,
+// then the drop. Returns whether the drag-enter was accepted.
+inline bool DropFiles(QWidget* receiver, const std::vector<std::string>& paths,
+                      QPoint point = {4, 4}) {
+  QMimeData data;
+  data.setData("text/uri-list", UriList(paths));
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(receiver, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(receiver, &drop);
+  return true;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    SetExceptionReporter(
+        [this](QObject*, const std::string& message) { dialogs.ShowError(nullptr, message); });
+    window = std::make_unique<TFMain>(dialogs);
+    window->SetPercentDialog(&percent);
+    window->show();
+  }
+  ~WindowTest() override {
+    window.reset();
+    SetExceptionReporter({});
+  }
+
+  template <typename T>
+  T* Child(const char* name) const {
+    T* child = window->findChild<T*>(name);
+    if (child == nullptr) ADD_FAILURE() << "no " << name;
+    return child;
+  }
+  // Opens the menu (its items are enabled then) and chooses the item.
+  void Choose(const char* menu, const char* item) {
+    emit Child<QMenu>(menu)->aboutToShow();
+    Child<QAction>(item)->trigger();
+  }
+  bool Enabled(const char* menu, const char* item) {
+    emit Child<QMenu>(menu)->aboutToShow();
+    return Child<QAction>(item)->isEnabled();
+  }
+  QString Status() const { return Child<QLabel>("StatusText")->text(); }
+  const Workspace& ws() const { return window->workspace(); }
+
+  // The widgets that receive drops on the three targets.
+  QWidget* InputBox() const { return Child<QComboBox>("CBInputFolder")->lineEdit(); }
+  QWidget* OutputBox() const { return Child<QLineEdit>("EOutputFile"); }
+  QWidget* Table() const { return Child<QTableView>("SGm3u")->viewport(); }
+
+  ScriptedDialogs dialogs;
+  TFPercent percent;
+  std::unique_ptr<TFMain> window;
+};
+
+}  // namespace quillarno::testing

@@ -1,0 +1,208 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "app_support.h"
+#include "support/temp_dir.h"
+
+namespace quillarno {
+namespace {
+
+using testing::DropFiles;
+using testing::TempDir;
+using testing::WindowTest;
+using testing::WriteFile;
+using Texts = std::vector<std::string>;
+
+class ListViewTest : public WindowTest {
+ protected:
+  ListViewTest() {
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) WriteFile(dir.file(name), "");
+    WriteFile(dir.file("rates.m3u"),
+              "#play%=150\r\na.mp3\r\n#play%=57\r\nb.mp3\r\n#play%=abc\r\nc.mp3\r\n"
+              "#play%=80\r\nd.mp3\r\n");
+    grid = Child<QTableView>("SGm3u");
+  }
+  void ReadRates() { ASSERT_TRUE(DropFiles(InputBox(), {dir.file("rates.m3u")})); }
+  Texts Rates() const {
+    Texts rates;
+    for (const auto& e : ws().list.Entries()) rates.push_back(e.Percent);
+    return rates;
+  }
+  int Row() const { return grid->currentIndex().row(); }
+  void Select(int row) { grid->setCurrentIndex(grid->model()->index(row, 0)); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(grid, key, modifiers);
+  }
+
+  TempDir dir;
+  QTableView* grid;
+};
+
+TEST_F(ListViewTest, TheModelAdaptsTheListAsItGrowsAndClears) {
+  QAbstractItemModelTester tester(grid->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Warning);
+  ReadRates();
+  EXPECT_EQ(grid->model()->rowCount(), 5);
+  EXPECT_EQ(grid->model()->index(1, 1).data().toString(), "57");
+  EXPECT_EQ(grid->model()->index(4, 0).data().toString(), "");  // the empty last row
+  ASSERT_TRUE(DropFiles(Table(), {"/m/e.mp3"}));
+  EXPECT_EQ(grid->model()->rowCount(), 6);
+  EXPECT_EQ(grid->model()->index(4, 0).data().toString(), "/m/e.mp3");
+  Choose("MEdit", "MEClear");
+  EXPECT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(Row(), 0);
+}
+
+TEST_F(ListViewTest, ArrowKeysChangeThePlayRateOfTheSelectedRow) {
+  ReadRates();
+  Select(1);
+  Key(Qt::Key_Right);  // off: the keys go to the grid and the rates stay
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Rates(), (Texts{"150", "57", "abc", "80"}));
+
+  Child<QCheckBox>("CBCursorPercent")->click();
+  Select(0);
+  Key(Qt::Key_Down);  // rewrites 150 as 100, then moves down
+  EXPECT_EQ(Rates()[0], "100");
+  EXPECT_EQ(Row(), 1);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Rates()[1], "58");
+  EXPECT_EQ(Row(), 1);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Rates()[1], "53");
+  EXPECT_TRUE(dialogs.errors.empty());
+
+  Key(Qt::Key_Down);  // onto "abc": every key fails there and goes no further
+  EXPECT_EQ(Row(), 2);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(Row(), 2);
+  EXPECT_EQ(Rates()[2], "abc");
+
+  Select(3);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Rates()[3], "100");
+  EXPECT_EQ(grid->model()->index(3, 1).data().toString(), "100");
+}
+
+TEST_F(ListViewTest, ThePlayRateDialog) {
+  ReadRates();
+  Select(3);
+  QString title, shown;
+  int position = -1;
+  QTimer::singleShot(0, &percent, [&] {
+    title = percent.findChild<QLabel*>("LTitle")->text();
+    shown = percent.findChild<QLabel*>("LPercent")->text();
+    auto* bar = percent.findChild<QSlider*>("TBPercent");
+    position = bar->value();
+    bar->setValue(35);
+    QTest::keyClick(&percent, Qt::Key_Escape);  // neither Esc nor Enter closes it
+    QTest::keyClick(&percent, Qt::Key_Return);
+    QTest::mouseClick(percent.findChild<QPushButton*>("BOK"), Qt::LeftButton);
+  });
+  Choose("MEdit", "MEChangePercent");
+  EXPECT_EQ(title, "d.mp3");
+  EXPECT_EQ(shown, "80");
+  EXPECT_EQ(position, 80);
+  EXPECT_EQ(Rates()[3], "35");
+
+  QTimer::singleShot(0, &percent, [&] {
+    percent.findChild<QSlider*>("TBPercent")->setValue(5);
+    QTest::mouseClick(percent.findChild<QPushButton*>("BCancel"), Qt::LeftButton);
+  });
+  Choose("MEdit", "MEChangePercent");
+  EXPECT_EQ(Rates()[3], "35");
+  EXPECT_EQ(percent.windowTitle(), "再生率変更ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  EXPECT_EQ(percent.size(), QSize(335, 95));
+
+  // A rate that is no number is reported, and the dialog does not open.
+  Select(2);
+  bool opened = false;
+  QTimer::singleShot(0, &percent, [&] {
+    opened = percent.isVisible();
+    percent.reject();
+  });
+  Choose("MEdit", "MEChangePercent");
+  QApplication::processEvents();
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_NE(dialogs.errors[0].find("abc"), std::string::npos);
+}
+
+TEST_F(ListViewTest, ClearFitAndTheNoDuplicationSwitch) {
+  ReadRates();
+  Child<QLineEdit>("EOutputFile")->setText("/l/mix.m3u");
+  Child<QLineEdit>("EOutputCount")->setText("1");
+  Choose("MEdit", "MEFitFileCount");
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "4");
+
+  auto* noDuplication = Child<QCheckBox>("CBNoDuplication");
+  noDuplication->click();
+  EXPECT_EQ(ws().list.Registered().size(), 0u);
+  noDuplication->click();
+  EXPECT_EQ(ws().list.Registered().size(), 4u);
+
+  Choose("MEdit", "MEClear");
+  EXPECT_EQ(ws().list.EntryCount(), 0u);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText(), "");
+  EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text(), "");
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "0");
+  ReadRates();  // the same paths come back
+  EXPECT_EQ(ws().list.EntryCount(), 4u);
+  Choose("MEdit", "MEClear");
+  Choose("MEdit", "MEFitFileCount");
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "0");
+}
+
+TEST_F(ListViewTest, FittingMoreEntriesThanTheCountCanHoldIsARangeError) {
+  Child<QCheckBox>("CBUsePercent")->click();  // the drop leaves the count alone then
+  Texts files;
+  for (int i = 0; i < 32768; ++i) files.push_back("/m/" + std::to_string(i) + ".mp3");
+  ASSERT_TRUE(DropFiles(Table(), files));
+  EXPECT_EQ(ws().list.EntryCount(), 32768u);
+  Child<QLineEdit>("EOutputCount")->setText("7");
+  Choose("MEdit", "MEFitFileCount");
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_NE(dialogs.errors[0].find("32768"), std::string::npos);
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "7");
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(ListViewTest, ThePathStyleAndTheOutputBoxRepaintTheTable) {
+  ReadRates();
+  QApplication::processEvents();
+  PaintCounter counter(Table());
+  auto* path = Child<QComboBox>("CBPath");
+  path->setCurrentIndex(psAbsolute);
+  emit path->activated(psAbsolute);
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 1);
+  QTest::keyClicks(InputBox(), "/x/");
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 1);
+  QTest::keyClicks(Child<QLineEdit>("EOutputFile"), "m");
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 2);
+}
+
+}  // namespace
+}  // namespace quillarno

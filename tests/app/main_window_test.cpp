@@ -1,0 +1,423 @@
+#include <QApplication>
+#include <QTest>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/window_font.h"
+#include "app_support.h"
+#include "support/temp_dir.h"
+
+namespace quillarno {
+namespace {
+
+using testing::DropFiles;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WindowTest;
+using testing::WriteFile;
+using Texts = std::vector<std::string>;
+
+TEST_F(WindowTest, StartsAsDesigned) {
+  EXPECT_EQ(window->windowTitle(), "Quillarno");
+  EXPECT_EQ(Child<QTabWidget>("PageControl")->currentWidget(), Child<QWidget>("TSShuffleRandomize"));
+  EXPECT_EQ(Child<QComboBox>("SBShuffle")->currentText(), "ｼｬｯﾌﾙする");
+  EXPECT_EQ(Child<QComboBox>("CBPath")->currentText(), "ﾊﾟｽ名を含めない");
+  struct {
+    const char* name;
+    bool checked;
+  } boxes[] = {{"CBMakeBackup", true},      {"CBUsePercent", false},   {"CBCursorPercent", false},
+               {"CBSearchSubFolder", true}, {"CBm3u", false},          {"CBmp3", true},
+               {"CBmp4", true},             {"CBNoDuplication", true}, {"CBOutputDivision", false},
+               {"RBFixListCount", true},    {"RBFixFileCount", false}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.name);
+    EXPECT_EQ(Child<QAbstractButton>(box.name)->isChecked(), box.checked);
+  }
+  for (const char* name : {"EDivideCount", "UDDivideCount", "RBFixListCount", "RBFixFileCount",
+                           "Label5", "EFigure", "UDFigure", "Label4", "EStartNum", "UDStartNum",
+                           "Label6", "HeaderControl"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Child<QWidget>(name)->isEnabled());
+  }
+  EXPECT_TRUE(Child<QLabel>("LDivideInformation")->isHidden());
+  EXPECT_EQ(Child<QLabel>("LDivideInformation")->text(), "ﾌｧｲﾙに分割されます");
+  struct {
+    const char* name;
+    const char* text;
+  } edits[] = {{"EOutputCount", "0"}, {"EDivideCount", "100"}, {"EFigure", "1"},
+               {"EStartNum", "1"},    {"EOutputFile", ""}};
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    EXPECT_EQ(Child<QLineEdit>(edit.name)->text(), edit.text);
+  }
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Child<QTableView>("SGm3u")->model()->rowCount(), 1);
+  EXPECT_EQ(Child<QTableView>("SGm3u")->currentIndex().row(), 0);
+  EXPECT_EQ(ws().list.Registered().size(), 0u);
+  EXPECT_EQ(QApplication::focusWidget() == nullptr ? window->focusWidget()
+                                                    : QApplication::focusWidget(),
+            Child<QLineEdit>("EOutputFile"));
+}
+
+TEST_F(WindowTest, ControlsStandWhereTheyWereDesigned) {
+  struct {
+    const char* name;
+    QRect bounds;
+  } designed[] = {
+      {"CBInputFolder", {56, 8, 280, 20}}, {"BInputFolder", {335, 8, 16, 20}},
+      {"EOutputFile", {56, 32, 280, 20}},  {"BOutputFile", {335, 32, 16, 20}},
+      {"PageControl", {0, 56, 353, 90}},   {"Panel1", {0, 146, 353, 151}},
+      {"HeaderControl", {1, 1, 351, 17}},  {"SGm3u", {1, 18, 351, 132}},
+      {"SBShuffle", {8, 0, 185, 20}},      {"CBPath", {8, 22, 185, 20}},
+      {"GroupBox1", {0, 22, 345, 40}},
+  };
+  for (const auto& d : designed) {
+    SCOPED_TRACE(d.name);
+    EXPECT_EQ(Child<QWidget>(d.name)->geometry(), d.bounds);
+  }
+  // Number edits keep their designed place, may grow to the right, and take their up-down along.
+  struct {
+    const char* edit;
+    const char* upDown;
+    QPoint topLeft;
+    int width;
+  } numbers[] = {{"EOutputCount", "UDOutputCount", {280, 22}, 33},
+                 {"EDivideCount", "UDDivideCount", {176, 20}, 41},
+                 {"EFigure", "UDFigure", {8, 8}, 25},
+                 {"EStartNum", "UDStartNum", {8, 38}, 41}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.edit);
+    const QRect edit = Child<QWidget>(n.edit)->geometry();
+    EXPECT_EQ(edit.topLeft(), n.topLeft);
+    EXPECT_GE(edit.width(), n.width);
+    EXPECT_EQ(Child<QWidget>(n.upDown)->geometry(), QRect(edit.right() + 1, edit.top(), 15, 20));
+  }
+  auto* grid = Child<QTableView>("SGm3u");
+  EXPECT_EQ(grid->columnWidth(0), 291);
+  EXPECT_EQ(grid->columnWidth(1), 64);
+  EXPECT_EQ(grid->rowHeight(0), 16);
+  EXPECT_EQ(Child<QHeaderView>("HeaderControl")->sectionSize(0), 291);
+  EXPECT_EQ(Child<QHeaderView>("HeaderControl")->sectionSize(1), 60);
+  EXPECT_EQ(Child<QStatusBar>("StatusBar")->height(), 19);
+}
+
+TEST_F(WindowTest, EveryCaptionFitsItsControl) {
+  for (QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
+    if (control->text().isEmpty() || control->objectName().isEmpty()) continue;
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_LE(CaptionWidth(*control), control->width());
+  }
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (label->objectName() == "StatusText" || label->text().isEmpty()) continue;
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_LE(label->sizeHint().width(), label->width());
+  }
+  // The number boxes show their largest numbers whole.
+  struct {
+    const char* name;
+    const char* widest;
+  } numbers[] = {{"EOutputCount", "32767"}, {"EDivideCount", "32767"}, {"EFigure", "10"},
+                 {"EStartNum", "32767"}};
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.name);
+    auto* edit = Child<QLineEdit>(n.name);
+    edit->setText(n.widest);
+    // Inside the frame, a line edit keeps 2 pixels of its own on either side of the text.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(n.widest), edit->width() - 2 * frame - 4);
+  }
+}
+
+TEST_F(WindowTest, TheLayoutFollowsTheWindowsSize) {
+  const QSize designed = window->size();
+  window->resize(designed.width() + 100, designed.height() + 40);
+  QApplication::processEvents();
+  EXPECT_EQ(Child<QWidget>("BInputFolder")->x(), 435);
+  EXPECT_EQ(Child<QWidget>("BOutputFile")->x(), 435);
+  for (const char* name : {"CBInputFolder", "EOutputFile"}) {
+    EXPECT_EQ(Child<QWidget>(name)->width(), 380) << name;
+  }
+  EXPECT_EQ(Child<QWidget>("PageControl")->width(), 453);
+  EXPECT_EQ(Child<QWidget>("Panel1")->size(), QSize(453, 191));
+  EXPECT_EQ(Child<QTableView>("SGm3u")->columnWidth(0), 391);
+  EXPECT_EQ(Child<QTableView>("SGm3u")->columnWidth(1), 64);
+  EXPECT_EQ(Child<QWidget>("SBShuffle")->geometry(), QRect(8, 0, 185, 20));
+
+  window->resize(40, 60);  // smaller than the rule can serve
+  QApplication::processEvents();
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    EXPECT_GE(w->width(), 0);
+    EXPECT_GE(w->height(), 0);
+  }
+  EXPECT_GE(Child<QTableView>("SGm3u")->columnWidth(0), 0);
+}
+
+TEST_F(WindowTest, MenuItemsAreEnabledWhenTheirMenuOpens) {
+  EXPECT_FALSE(Enabled("MFile", "MFMakem3u"));
+  EXPECT_FALSE(Enabled("MEdit", "MEChangePercent"));  // only the empty row
+  EXPECT_FALSE(Enabled("MEdit", "MEOpenOutputFile"));
+  for (const char* item : {"MFInputFolder", "MEOutputFile", "MFSave", "MFExit", "MEClear",
+                           "MEFitFileCount", "MWResize", "MWRemove", "MSaveWindowPos",
+                           "MSEditor", "MSSaveSetting", "MHContents", "MHAbout"}) {
+    EXPECT_TRUE(Child<QAction>(item)->isEnabled()) << item;
+  }
+
+  ASSERT_TRUE(DropFiles(Table(), {"/m/a.mp3", "/m/b.mp3"}));
+  EXPECT_FALSE(Enabled("MFile", "MFMakem3u"));  // entries, but no output file
+  QTest::keyClick(Child<QLineEdit>("EOutputFile"), Qt::Key_Space);
+  // Nothing but the opening of its menu changes an item.
+  EXPECT_FALSE(Child<QAction>("MFMakem3u")->isEnabled());
+  EXPECT_TRUE(Enabled("MFile", "MFMakem3u"));
+  EXPECT_TRUE(Enabled("MEdit", "MEOpenOutputFile"));
+
+  auto* grid = Child<QTableView>("SGm3u");
+  grid->setCurrentIndex(grid->model()->index(1, 0));
+  EXPECT_TRUE(Enabled("MEdit", "MEChangePercent"));
+  grid->setCurrentIndex(grid->model()->index(2, 0));  // the empty row
+  EXPECT_FALSE(Enabled("MEdit", "MEChangePercent"));
+
+  Child<QCheckBox>("CBOutputDivision")->click();
+  EXPECT_FALSE(Enabled("MEdit", "MEOpenOutputFile"));
+}
+
+TEST_F(WindowTest, TheWorkspaceFollowsTheControls) {
+  struct {
+    const char* name;
+    bool Settings::*field;
+  } boxes[] = {
+      {"CBMakeBackup", &Settings::MakeBackup},      {"CBUsePercent", &Settings::UsePercent},
+      {"CBCursorPercent", &Settings::CursorPercent}, {"CBSearchSubFolder", &Settings::AddSubFolder},
+      {"CBm3u", &Settings::Extm3u},                  {"CBmp3", &Settings::Extmp3},
+      {"CBmp4", &Settings::Extmp4},                  {"CBNoDuplication", &Settings::NoDuplication},
+      {"CBOutputDivision", &Settings::DividePlaylist},
+  };
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.name);
+    auto* control = Child<QCheckBox>(box.name);
+    EXPECT_EQ(ws().settings.*box.field, control->isChecked());
+    control->click();
+    EXPECT_EQ(ws().settings.*box.field, control->isChecked());
+  }
+  Child<QRadioButton>("RBFixFileCount")->click();
+  EXPECT_FALSE(ws().settings.FixListCount);
+
+  Child<QComboBox>("SBShuffle")->setCurrentIndex(2);
+  EXPECT_EQ(ws().settings.Shuffle, omInOrder);
+  Child<QComboBox>("CBPath")->setCurrentIndex(-1);
+  EXPECT_EQ(ws().settings.Path, kNoSelection);
+
+  Child<QLineEdit>("EDivideCount")->setText("7");
+  Child<QLineEdit>("EFigure")->setText("3");
+  Child<QLineEdit>("EStartNum")->setText("0");
+  Child<QLineEdit>("EOutputCount")->setText("12");
+  EXPECT_EQ(ws().settings.DivideCount, 7);
+  EXPECT_EQ(ws().settings.FigureCount, 3);
+  EXPECT_EQ(ws().settings.StartNumber, 0);
+  EXPECT_EQ(ws().OutputCount, 12);
+  // The up-downs step within their ranges, without wrapping around.
+  auto* figure = Child<QLineEdit>("EFigure");
+  figure->setText("10");
+  QTest::keyClick(figure, Qt::Key_Up);
+  EXPECT_EQ(figure->text(), "10");
+  QTest::keyClick(figure, Qt::Key_Down);
+  EXPECT_EQ(ws().settings.FigureCount, 9);
+
+  QTest::keyClicks(Child<QLineEdit>("EOutputFile"), "/l/mix.m3u");
+  EXPECT_EQ(ws().OutputFileName, "/l/mix.m3u");
+  QTest::keyClicks(InputBox(), "/m/");
+  EXPECT_EQ(ws().InputFolder, "/m/");
+}
+
+class DropTest : public WindowTest {
+ protected:
+  DropTest() {
+    for (const char* name : {"Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4", "Other/x.mp3"}) {
+      WriteFile(dir.file(name), "");
+    }
+    WriteFile(dir.file("Lists/list.m3u"), "#play%=40\r\n../Other/x.mp3\r\n");
+  }
+  Texts Paths() const {
+    Texts paths;
+    for (const auto& e : ws().list.Entries()) paths.push_back(e.Path);
+    return paths;
+  }
+  TempDir dir;
+};
+
+TEST_F(DropTest, OnTheInputBox) {
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Music")}));
+  EXPECT_EQ(Paths(), (Texts{dir.file("Music/A.mp3"), dir.file("Music/b.mp3"),
+                            dir.file("Music/Live/c.mp4")}));
+  auto* box = Child<QComboBox>("CBInputFolder");
+  EXPECT_EQ(box->currentText().toStdString(), dir.file("Music") + "/");
+  EXPECT_EQ(box->count(), 1);
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "3");
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Child<QTableView>("SGm3u")->model()->rowCount(), 4);
+
+  // A playlist and a music file: the playlist is read and its folder remembered.
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Lists/list.m3u"), dir.file("Other/x.mp3")}));
+  EXPECT_EQ(ws().list.Entries().back().Path, dir.file("Other/x.mp3"));
+  EXPECT_EQ(ws().list.Entries().back().Percent, "40");
+  EXPECT_EQ(box->currentText().toStdString(), dir.file("Lists") + "/");
+  EXPECT_EQ(box->count(), 2);
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "4");
+
+  // The root is no folder to gather; the count is set all the same.
+  Child<QLineEdit>("EOutputCount")->setText("1");
+  ASSERT_TRUE(DropFiles(InputBox(), {"/"}));
+  EXPECT_EQ(ws().list.EntryCount(), 4u);
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "4");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(DropTest, OnTheOutputBox) {
+  ASSERT_TRUE(DropFiles(OutputBox(), {dir.file("Music/A.mp3")}));
+  EXPECT_EQ(Status(), "出力ﾌｧｲﾙの A.mp3 は拡張子が m3u ではありません");
+  EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text(), "");
+  ASSERT_TRUE(DropFiles(OutputBox(), {dir.file("Music"), dir.file("Lists/list.m3u")}));
+  EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text().toStdString(), dir.file("Music/Music.m3u"));
+  ASSERT_TRUE(DropFiles(OutputBox(), {dir.file("Lists/list.m3u")}));
+  EXPECT_EQ(ws().OutputFileName, dir.file("Lists/list.m3u"));
+}
+
+TEST_F(DropTest, OnTheTable) {
+  ASSERT_TRUE(DropFiles(Table(), {dir.file("Music/b.mp3"), dir.file("Lists/list.m3u"),
+                                  dir.file("Music"), dir.file("Music/Live/c.mp4")}));
+  EXPECT_EQ(Paths(), (Texts{dir.file("Music/b.mp3"), dir.file("Music/Live/c.mp4")}));
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "2");
+  Child<QCheckBox>("CBUsePercent")->click();
+  ASSERT_TRUE(DropFiles(Table(), {dir.file("Music/A.mp3")}));
+  EXPECT_EQ(ws().list.EntryCount(), 3u);
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "2");
+}
+
+TEST_F(DropTest, AFailureInsideADropIsReportedAndTheProgramGoesOn) {
+  WriteFile(dir.file("Lists/broken.m3u"), "#include=missing.m3u\r\n");
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Music/A.mp3")}));
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Lists/broken.m3u")}));
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_NE(dialogs.errors[0].find("missing.m3u"), std::string::npos) << dialogs.errors[0];
+  EXPECT_EQ(ws().list.EntryCount(), 0u);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
+
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Music")}));
+  EXPECT_EQ(ws().list.EntryCount(), 3u);
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+}
+
+TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Music")}));
+  Child<QComboBox>("SBShuffle")->setCurrentIndex(omInOrder);
+  Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
+  Child<QLineEdit>("EOutputFile")->setText(QString::fromStdString(dir.file("Lists/mix.m3u")));
+  Child<QLineEdit>("EOutputCount")->setText("4");
+  Choose("MFile", "MFMakem3u");
+  EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")),
+            "# \r\n../Music/A.mp3\r\n../Music/b.mp3\r\n../Music/Live/c.mp4\r\n../Music/A.mp3\r\n");
+  EXPECT_EQ(Status(), "");
+
+  // Divided into files of one entry, with one digit: the fourth number is 4, the tenth would not
+  // fit; nothing is written then.
+  Child<QCheckBox>("CBOutputDivision")->click();
+  Child<QLineEdit>("EDivideCount")->setText("1");
+  Choose("MFile", "MFMakem3u");
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_TRUE(testing::Exists(dir.file("Lists/mix" + std::to_string(n) + ".m3u"))) << n;
+  }
+  Child<QLineEdit>("EOutputCount")->setText("10");
+  Choose("MFile", "MFMakem3u");
+  EXPECT_EQ(Status(), "出力番号が桁数に収まりません");
+  EXPECT_FALSE(testing::Exists(dir.file("Lists/mix10.m3u")));
+  EXPECT_FALSE(testing::Exists(dir.file("Lists/mix5.m3u")));
+}
+
+TEST_F(DropTest, ClosingTheWindowDuringASearchStopsIt) {
+  for (int i = 0; i < 30; ++i) WriteFile(dir.file("Deep/" + std::to_string(i) + "/x.mp3"), "");
+  // The window closes at the search's first event pump.
+  QTimer::singleShot(0, window.get(), &QWidget::close);
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Deep")}));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(dialogs.errors.empty());
+  EXPECT_EQ(ws().list.EntryCount(), 0u);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
+}
+
+TEST_F(WindowTest, TheFileDialogs) {
+  TempDir dir;
+  WriteFile(dir.file("one.m3u"), "a.mp3\r\n");
+  WriteFile(dir.file("a.mp3"), "");
+  WriteFile(dir.file("two.m3u"), "#play%=70\r\na.mp3\r\n");
+
+  Child<QPushButton>("BInputFolder")->click();  // cancelled: nothing changes
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  const FileDialogState& input = dialogs.shown[0];
+  EXPECT_EQ(input.title, "入力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  EXPECT_EQ(input.fileName, "Dummy");
+  EXPECT_TRUE(input.multiSelect && input.mustExist);
+  EXPECT_EQ(ws().list.EntryCount(), 0u);
+
+  Child<QCheckBox>("CBNoDuplication")->click();
+  dialogs.answers.push_back({dir.file("two.m3u"), dir.file("one.m3u")});
+  Choose("MFile", "MFInputFolder");
+  ASSERT_EQ(ws().list.EntryCount(), 2u);
+  EXPECT_EQ(ws().list.Entry(0).Percent, "70");
+  EXPECT_EQ(ws().list.Entry(1).Percent, "100");
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText().toStdString(), dir.file("") );
+  EXPECT_EQ(window->OpenDialog.fileName, "two.m3u");
+  EXPECT_EQ(window->OpenDialog.folder, dir.file(""));
+
+  // The output dialog opens in the folder of the output file, and its choice becomes the file.
+  Child<QLineEdit>("EOutputFile")->setText(QString::fromStdString(dir.file("old/x.m3u")));
+  dialogs.answers.push_back({dir.file("mix.m3u")});
+  Choose("MFile", "MEOutputFile");
+  EXPECT_EQ(dialogs.shown.back().title, "出力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾎﾞｯｸｽ");
+  EXPECT_EQ(dialogs.shown.back().folder, dir.file("old"));
+  EXPECT_EQ(dialogs.shown.back().kind, FileDialogState::kSave);
+  EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text().toStdString(), dir.file("mix.m3u"));
+
+  // The list saved as an original playlist.
+  dialogs.answers.push_back({dir.file("saved.m3u")});
+  Choose("MFile", "MFSave");
+  EXPECT_EQ(dialogs.shown.back().title, "ｵﾘｼﾞﾅﾙﾌﾟﾚｲﾘｽﾄ保存ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  EXPECT_EQ(ReadFile(dir.file("saved.m3u")),
+            "\r\n#Play%=70\r\n" + dir.file("a.mp3") + "\r\n\r\n#Play%=100\r\n" + dir.file("a.mp3") +
+                "\r\n");
+  EXPECT_EQ(Status(), "");
+}
+
+TEST_F(WindowTest, AboutAndHelp) {
+  Choose("MHelp", "MHAbout");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], "Quillarno Version 1.0\x0A\x0Dm3uﾌﾟﾚｲﾘｽﾄ作成ﾂｰﾙ");
+
+  Choose("MHelp", "MHContents");
+  auto* help = window->findChild<QWidget*>("HelpWindow");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->findChild<QTextBrowser*>()->toPlainText().contains("目次"));
+  EXPECT_TRUE(help->findChild<QTextBrowser*>()->toPlainText().contains("#include="));
+}
+
+TEST(QtNameFilters, Table) {
+  struct {
+    const char* filter;
+    QStringList expect;
+  } cases[] = {
+      {"ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u|全てのﾌｧｲﾙ　(*.*)|*.*",
+       {"ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)", "全てのﾌｧｲﾙ　(*)"}},
+      {"ｴﾃﾞｨﾀﾌｧｲﾙ (*.exe)|*.exe", {"ｴﾃﾞｨﾀﾌｧｲﾙ (*.exe)"}},
+      {"Music|*.mp3;*.MP4", {"Music (*.mp3 *.MP4)"}},
+      {"All|*.*", {"All (*)"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    EXPECT_EQ(QtNameFilters(c.filter), c.expect);
+  }
+}
+
+}  // namespace
+}  // namespace quillarno
