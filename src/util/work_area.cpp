@@ -125,4 +125,45 @@ bool DesktopGeometry::IsInsideWorkArea(const Rect& window) {
          window.Right <= WorkArea.Right && window.Bottom <= WorkArea.Bottom;
 }
 
+const ScreenArea& ScreenOf(const std::vector<ScreenArea>& screens, const Rect& window) {
+  const Wide x = (Wide{window.Left} + window.Right) / 2;
+  const Wide y = (Wide{window.Top} + window.Bottom) / 2;
+  for (const ScreenArea& s : screens) {
+    if (x >= s.screen.Left && x < s.screen.Right && y >= s.screen.Top && y < s.screen.Bottom) {
+      return s;
+    }
+  }
+  return screens.front();
+}
+
+ScreenFitting::ScreenFitting(const ScreenArea& screen)
+    : origin_(screen.screen),
+      geometry_([screen] { return ReportFromAvailableArea(screen.screen, screen.available); }) {}
+
+Rect ScreenFitting::ToScreen(const Rect& r) const {
+  return {Saturate(Wide{r.Left} - origin_.Left), Saturate(Wide{r.Top} - origin_.Top),
+          Saturate(Wide{r.Right} - origin_.Left), Saturate(Wide{r.Bottom} - origin_.Top)};
+}
+
+Rect ScreenFitting::FromScreen(const Rect& r) const {
+  return {Saturate(Wide{r.Left} + origin_.Left), Saturate(Wide{r.Top} + origin_.Top),
+          Saturate(Wide{r.Right} + origin_.Left), Saturate(Wide{r.Bottom} + origin_.Top)};
+}
+
+Rect ScreenFitting::FitByMoving(const Rect& window) {
+  return FromScreen(geometry_.FitByMoving(ToScreen(window)));
+}
+
+Rect ScreenFitting::FitByResizing(const Rect& window) {
+  return FromScreen(geometry_.FitByResizing(ToScreen(window)));
+}
+
+bool ScreenFitting::IsInsideWorkArea(const Rect& window) {
+  return geometry_.IsInsideWorkArea(ToScreen(window));
+}
+
+Rect ScreenFitting::StartupPlacement(const Rect& stored) {
+  return IsInsideWorkArea(stored) ? stored : FitByMoving(stored);
+}
+
 }  // namespace quillarno

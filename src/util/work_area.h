@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace quillarno {
 
@@ -70,6 +71,39 @@ class DesktopGeometry {
 
  private:
   DesktopQuery query_;
+};
+
+// One screen of the desktop in global coordinates: its rectangle and the part of it that windows
+// may use.
+struct ScreenArea {
+  Rect screen;
+  Rect available;
+};
+
+// The screen that holds the centre of `window`, else the first of `screens` (the primary one).
+// `screens` must not be empty.
+const ScreenArea& ScreenOf(const std::vector<ScreenArea>& screens, const Rect& window);
+
+// The fitting of DesktopGeometry on one screen of a desktop that may have several, in global
+// coordinates: the screen's available area stands in for the taskbar's report, and rectangles are
+// taken relative to the screen's top left corner and back.
+class ScreenFitting {
+ public:
+  explicit ScreenFitting(const ScreenArea& screen);
+
+  Rect FitByMoving(const Rect& window);
+  Rect FitByResizing(const Rect& window);
+  bool IsInsideWorkArea(const Rect& window);
+  // Where a window whose stored bounds are `stored` opens: there, when that lies inside the work
+  // area; otherwise moved inside the fitting area.
+  Rect StartupPlacement(const Rect& stored);
+
+ private:
+  Rect ToScreen(const Rect& r) const;
+  Rect FromScreen(const Rect& r) const;
+
+  Rect origin_;
+  DesktopGeometry geometry_;
 };
 
 }  // namespace quillarno

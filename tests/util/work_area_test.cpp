@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <ostream>
+#include <vector>
 
 namespace quillarno {
 
@@ -138,6 +139,38 @@ TEST(ReportFromAvailableArea, TheWidestBandBecomesTheTaskbar) {
     geometry.UpdateWorkArea();
     EXPECT_EQ(geometry.WorkArea, c.workArea);
     EXPECT_EQ(geometry.FittingArea(), c.workArea);
+  }
+}
+
+TEST(ScreenFitting, PlacesOnTheScreenThatHoldsTheWindowsCentre) {
+  // A primary 1024 x 768 screen with a 30-pixel bar along the bottom, and a second screen to its
+  // right with a bar along its top.
+  const std::vector<ScreenArea> screens = {
+      {{0, 0, 1024, 768}, {0, 0, 1024, 738}},
+      {{1024, 0, 2944, 1080}, {1024, 32, 2944, 1080}},
+  };
+  struct {
+    const char* name;
+    Rect window;
+    Rect placed, moved, resized;
+  } cases[] = {
+      {"maximised bounds", {-4, -4, 1028, 742}, {0, 0, 1024, 738}, {0, 0, 1024, 738},
+       {0, 0, 1024, 738}},
+      {"inside", {100, 100, 461, 459}, {100, 100, 461, 459}, {100, 100, 461, 459},
+       {100, 100, 461, 459}},
+      {"over the bottom bar", {100, 600, 461, 959}, {100, 379, 461, 738}, {100, 379, 461, 738},
+       {100, 600, 461, 738}},
+      {"second screen, under its top bar", {1500, 10, 1861, 369}, {1500, 32, 1861, 391},
+       {1500, 32, 1861, 391}, {1500, 32, 1861, 369}},
+      {"nowhere: the primary screen", {-5000, -5000, -4639, -4641}, {0, 0, 361, 359},
+       {0, 0, 361, 359}, {0, 0, -4639, -4641}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFitting fitting(ScreenOf(screens, c.window));
+    EXPECT_EQ(fitting.StartupPlacement(c.window), c.placed);
+    EXPECT_EQ(fitting.FitByMoving(c.window), c.moved);
+    EXPECT_EQ(fitting.FitByResizing(c.window), c.resized);
   }
 }
 
