@@ -1,0 +1,208 @@
+#include "util/desktop_editor.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "util/filedir.h"
+#include "util/ini_file.h"
+#include "util/stru3.h"
+
+namespace quillarno {
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::vector<std::string> SplitList(std::string_view text, char separator) {
+  std::vector<std::string> items;
+  while (!text.empty()) {
+    const std::size_t at = text.find(separator);
+    const std::string_view item = text.substr(0, at);
+    if (!item.empty()) items.emplace_back(item);
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + 1);
+  }
+  return items;
+}
+
+// A folder list variable, or its default when unset or empty; only full paths count.
+std::vector<std::string> Folders(const char* name, std::vector<std::string> fallback) {
+  std::vector<std::string> folders;
+  for (std::string& folder : SplitList(Variable(name), ':')) {
+    if (folder.starts_with('/')) folders.push_back(std::move(folder));
+  }
+  return folders.empty() ? fallback : folders;
+}
+
+std::string Folder(const char* name, const std::string& fallback) {
+  const std::string value = Variable(name);
+  return value.starts_with('/') ? value : fallback;
+}
+
+bool IsExecutable(const std::string& path) {
+  return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The desktop entry `id` (a file name such as "org.gnome.TextEditor.desktop") in the data folders.
+std::optional<IniFile> FindDesktopEntry(const DesktopEnvironment& env, const std::string& id) {
+  if (id.find('/') != std::string::npos) return std::nullopt;
+  std::vector<std::string> folders = {env.dataHome};
+  folders.insert(folders.end(), env.dataDirs.begin(), env.dataDirs.end());
+  for (const std::string& folder : folders) {
+    const std::string file = folder + "/applications/" + id;
+    if (!FileExists(file)) continue;
+    try {
+      return IniFile(ReadWholeFile(file, nullptr, IniFile::kMaxBytes));
+    } catch (const std::exception&) {
+      continue;
+    }
+  }
+  return std::nullopt;
+}
+
+// The command of a desktop entry for `file`, unless it cannot serve.
+std::optional<EditorCommand> CommandOfEntry(const IniFile& entry, const std::string& file) {
+  const auto value = [&entry](const char* key) {
+    return entry.Value("Desktop Entry", key).value_or("");
+  };
+  if (value("Terminal") == "true" || value("Hidden") == "true") return std::nullopt;
+  std::vector<std::string> words = SplitExecLine(value("Exec"));
+  if (words.empty()) return std::nullopt;
+  EditorCommand command{words.front(), {}};
+  bool placed = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "%f" || word == "%F" || word == "%u" || word == "%U") {
+      if (!placed) command.arguments.push_back(file);
+      placed = true;
+    } else if (word.size() == 2 && word[0] == '%') {
+      continue;  // %i, %c, %k and the deprecated codes stand for nothing here
+    } else {
+      std::string literal;
+      for (std::size_t k = 0; k < word.size(); ++k) {
+        if (word[k] == '%' && k + 1 < word.size() && word[k + 1] == '%') ++k;
+        literal += word[k];
+      }
+      command.arguments.push_back(std::move(literal));
+    }
+  }
+  if (!placed) command.arguments.push_back(file);
+  return command;
+}
+
+}  // namespace
+
+const std::vector<std::string> kCommonTextEditors = {
+    "gnome-text-editor", "gedit", "kate",  "kwrite", "mousepad", "pluma",
+    "xed",               "featherpad", "leafpad", "geany", "gvim"};
+
+DesktopEnvironment DesktopEnvironment::FromProcess() {
+  const std::string home = Variable("HOME");
+  DesktopEnvironment env;
+  env.configHome = Folder("XDG_CONFIG_HOME", home + "/.config");
+  env.configDirs = Folders("XDG_CONFIG_DIRS", {"/etc/xdg"});
+  env.dataHome = Folder("XDG_DATA_HOME", home + "/.local/share");
+  env.dataDirs = Folders("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"});
+  env.path = SplitList(Variable("PATH"), ':');
+  for (std::string desktop : SplitList(Variable("XDG_CURRENT_DESKTOP"), ':')) {
+    for (char& c : desktop) c = AsciiLower(c);
+    env.desktops.push_back(std::move(desktop));
+  }
+  return env;
+}
+
+std::optional<EditorCommand> DesktopTextEditor(const DesktopEnvironment& env,
+                                               const std::string& file) {
+  // The mimeapps.list files, most important first: per desktop, then plain, in the configuration
+  // folders and then in the data folders' applications/.
+  std::vector<std::string> lists;
+  const auto addFolder = [&](const std::string& folder) {
+    for (const std::string& desktop : env.desktops) {
+      lists.push_back(folder + "/" + desktop + "-mimeapps.list");
+    }
+    lists.push_back(folder + "/mimeapps.list");
+  };
+  addFolder(env.configHome);
+  for (const std::string& folder : env.configDirs) addFolder(folder);
+  addFolder(env.dataHome + "/applications");
+  for (const std::string& folder : env.dataDirs) addFolder(folder + "/applications");
+
+  for (const std::string& list : lists) {
+    if (!FileExists(list)) continue;
+    std::optional<std::string> ids;
+    try {
+      ids = IniFile(ReadWholeFile(list, nullptr, IniFile::kMaxBytes))
+                .Value("Default Applications", "text/plain");
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (!ids) continue;
+    for (const std::string& id : SplitList(*ids, ';')) {
+      const auto entry = FindDesktopEntry(env, id);
+      if (!entry) continue;
+      if (auto command = CommandOfEntry(*entry, file)) return command;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TextEditorOnPath(const DesktopEnvironment& env) {
+  for (const std::string& editor : kCommonTextEditors) {
+    for (const std::string& folder : env.path) {
+      const std::string candidate = folder + "/" + editor;
+      if (IsExecutable(candidate)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<EditorCommand> EditorCommandFor(const std::string& editor, const std::string& file,
+                                              const DesktopEnvironment& env) {
+  if (!editor.empty()) return EditorCommand{editor, {file}};
+#ifdef _WIN32
+  (void)env;
+  return EditorCommand{"Notepad.exe", {file}};
+#else
+  if (auto command = DesktopTextEditor(env, file)) return command;
+  if (auto program = TextEditorOnPath(env)) return EditorCommand{*program, {file}};
+  return std::nullopt;
+#endif
+}
+
+std::vector<std::string> SplitExecLine(const std::string& exec) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else if (c == '\\' && i + 1 < exec.size() &&
+                 std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+        word += exec[++i];
+      } else {
+        word += c;
+      }
+    } else if (c == ' ' || c == '\t') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      inWord = true;
+      if (c == '"') {
+        quoted = true;
+      } else {
+        word += c;
+      }
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+}  // namespace quillarno
