@@ -71,8 +71,8 @@ std::vector<std::string> LocalFilesFromUriList(const QByteArray& uriList) {
     const QByteArrayView path = LocalPathOfUri(line);
     if (path.isEmpty()) continue;
     const QByteArray bytes = QByteArray::fromPercentEncoding(path.toByteArray());
-    if (bytes.contains('\0'))
-      continue;  // no file has such a name; cut at the zero it would be another
+    // No file has a zero byte in its name; cut there, the name would be another file's.
+    if (bytes.contains('\0')) continue;
     files.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   }
   return files;
@@ -182,8 +182,8 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
 
 void TFileDrop::DropFiles(const QMimeData& data, QPoint point) {
   if (!onFileDrop_) return;
-  const FileDropEvent handler =
-      onFileDrop_;  // the handler may replace itself or free the component
+  // A copy: the handler may replace itself or free the component while it runs.
+  const FileDropEvent handler = onFileDrop_;
   const std::vector<std::string> files = LocalFilesFromUriList(data.data(kUriListType));
   handler(*this, static_cast<int>(files.size()), files, point.x(), point.y());
 }

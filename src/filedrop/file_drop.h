@@ -7,7 +7,8 @@
 // window (a form). The component watches it, and the child that receives its drops (the line
 // edit of an editable combo box, the viewport of a scroll area such as a table), by an event
 // filter: hooking installs the filter, unhooking removes it. Accept() switches whether the
-// watched widget takes drops.
+// watched widget takes drops. A drag that carries local files is the component's alone (a line edit
+// never inserts the names as text); every other drag reaches the widget as before.
 
 #include <QObject>
 #include <QPointer>

@@ -322,6 +322,16 @@ TEST_F(FileDropTest, AFailingHandlerIsReportedAndTheDropStillEnds) {
   EXPECT_EQ(reports[0].second, "壊れた");
 }
 
+TEST_F(FileDropTest, AHandlerMayFreeItsComponent) {
+  drop->SetOnFileDrop([this](TFileDrop& sender, int, const Names&, int, int) {
+    delete &sender;
+    drop = nullptr;  // AddressSanitizer watches that the handler outlives its component
+  });
+  drop->SetControl(edit);
+  EXPECT_TRUE(DragAndDrop(*edit, QPoint(5, 4), *FileData({"/music/a.mp3"})).dropped);
+  EXPECT_EQ(drop, nullptr);
+}
+
 TEST(LocalFilesFromUriList, KeepsLocalFileLinesInOrder) {
   using namespace std::string_literals;
   struct {
