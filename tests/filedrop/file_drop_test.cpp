@@ -333,7 +333,6 @@ TEST_F(FileDropTest, AHandlerMayFreeItsComponent) {
 }
 
 TEST(LocalFilesFromUriList, KeepsLocalFileLinesInOrder) {
-  using namespace std::string_literals;
   struct {
     const char* name;
     QByteArray uriList;
