@@ -1,9 +1,10 @@
 #pragma once
 // Texts of the program are bytes (file names above all, which need not be UTF-8); a widget shows a
 // QString. These two functions are the one crossing between them, and they lose nothing: valid
-// UTF-8 becomes its characters, and each byte of an invalid sequence becomes the lone surrogate
-// U+DC80 + byte (as Python's "surrogateescape" does), which the way back turns into that byte
-// again. So BytesFromQString(QStringFromBytes(b)) == b for every byte string b.
+// UTF-8 becomes its characters, and each byte of an invalid sequence (0x80 to 0xFF) becomes the
+// lone surrogate U+DC00 + byte, U+DC80 to U+DCFF (as Python's "surrogateescape" does), which the
+// way back turns into that byte again. So BytesFromQString(QStringFromBytes(b)) == b for every
+// byte string b.
 
 #include <QString>
 #include <QStringView>
@@ -12,7 +13,11 @@
 
 namespace quillarno {
 
+// The text a widget shows for `bytes`.
 QString QStringFromBytes(std::string_view bytes);
+
+// The bytes of a widget's text: UTF-8, with U+DC80 to U+DCFF standing alone turned back into their
+// bytes; any other lone surrogate, which stands for no byte, is written as U+FFFD.
 std::string BytesFromQString(QStringView text);
 
 }  // namespace quillarno

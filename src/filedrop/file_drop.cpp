@@ -1,20 +1,191 @@
 #include "filedrop/file_drop.h"
 
-namespace quillarno {
+#include <QAbstractScrollArea>
+#include <QByteArrayView>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <utility>
 
-std::vector<std::string> LocalFilesFromUriList(const QByteArray&) { return {}; }  // to be written
+#include "filedrop/exception_handler.h"
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+constexpr const char* kUriListType = "text/uri-list";
+
+// The path of one "file:" URI, still percent-encoded; empty when the URI names no local file.
+QByteArrayView LocalPathOfUri(QByteArrayView uri) {
+  constexpr QByteArrayView kScheme("file:");
+  if (uri.size() < kScheme.size() ||
+      uri.first(kScheme.size()).compare(kScheme, Qt::CaseInsensitive) != 0) {
+    return {};
+  }
+  QByteArrayView rest = uri.sliced(kScheme.size());
+  if (rest.startsWith("//")) {
+    const qsizetype pathStart = rest.indexOf('/', 2);
+    if (pathStart < 0) return {};
+    const QByteArrayView host = rest.sliced(2, pathStart - 2);
+    if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0) return {};
+    rest = rest.sliced(pathStart);
+  }
+  return rest.startsWith('/') ? rest : QByteArrayView();
+}
+
+bool CarriesLocalFiles(const QMimeData& data) {
+  return data.hasFormat(kUriListType) && !LocalFilesFromUriList(data.data(kUriListType)).empty();
+}
+
+// The child that receives the drops of `widget`: a line edit fills an editable combo box, and a
+// scroll area (a table) is covered by its viewport.
+QWidget* DropReceiver(QWidget& widget) {
+  if (auto* combo = qobject_cast<QComboBox*>(&widget)) return combo->lineEdit();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(&widget)) return area->viewport();
+  return nullptr;
+}
+
+// A drop from the file manager only lends its files: a move would let it delete them.
+void AcceptAsCopy(QDropEvent& event) {
+  if (event.possibleActions() & Qt::CopyAction) {
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+  } else {
+    event.acceptProposedAction();
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> LocalFilesFromUriList(const QByteArray& uriList) {
+  std::vector<std::string> files;
+  QByteArrayView rest(uriList);
+  while (rest.endsWith('\0')) rest.chop(1);  // some sources send the list as a C string
+  while (!rest.isEmpty()) {
+    const qsizetype end = rest.indexOf('\n');
+    QByteArrayView line = end < 0 ? rest : rest.first(end);
+    rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.startsWith('#')) continue;
+    const QByteArrayView path = LocalPathOfUri(line);
+    if (path.isEmpty()) continue;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(path.toByteArray());
+    // No file has a zero byte in its name; cut there, the name would be another file's.
+    if (bytes.contains('\0')) continue;
+    files.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  }
+  return files;
+}
 
 TFileDrop::TFileDrop(QObject* owner) : QObject(owner) {}
-TFileDrop::~TFileDrop() = default;
-void TFileDrop::SetAccept(bool accept) { accept_ = accept; }
-void TFileDrop::SetControl(QWidget* control) { control_ = control; }
-void TFileDrop::Loaded() {}
-bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
-  return QObject::eventFilter(watched, event);
+
+TFileDrop::~TFileDrop() { UnhookWindow(); }
+
+void TFileDrop::SetAccept(bool accept) {
+  if (accept == accept_) return;
+  accept_ = accept;
+  if (hooked_) hooked_->setAcceptDrops(accept);
+  if (hookedReceiver_) hookedReceiver_->setAcceptDrops(accept);
 }
-void TFileDrop::DropFiles(const QMimeData&, QPoint) {}
-void TFileDrop::HookWindow() {}
-void TFileDrop::UnhookWindow() {}
-void TFileDrop::ControlDestroyed() {}
+
+void TFileDrop::SetControl(QWidget* control) {
+  UnhookWindow();
+  QObject::disconnect(controlWatch_);
+  control_ = control;
+  if (control)
+    controlWatch_ = connect(control, &QObject::destroyed, this, &TFileDrop::ControlDestroyed);
+  HookWindow();
+}
+
+void TFileDrop::Loaded() {
+  if (!control_) SetControl(nullptr);
+}
+
+void TFileDrop::HookWindow() {
+  if (designing_) return;
+  QWidget* target = control_;
+  if (!target) {
+    auto* form = qobject_cast<QWidget*>(parent());
+    if (!form || !form->isWindow()) throw Error(kInvalidWindowHandle);
+    target = form;
+  }
+  hooked_ = target;
+  hookedReceiver_ = DropReceiver(*target);
+  for (QWidget* widget : {hooked_.data(), hookedReceiver_.data()}) {
+    if (!widget) continue;
+    widget->installEventFilter(this);
+    widget->setAcceptDrops(accept_);
+  }
+}
+
+// A widget destroyed meanwhile is not touched: the guarded pointers have let go of it. Acceptance
+// of drops is left as it is.
+void TFileDrop::UnhookWindow() {
+  if (designing_) return;
+  if (hooked_) hooked_->removeEventFilter(this);
+  if (hookedReceiver_) hookedReceiver_->removeEventFilter(this);
+  hooked_ = nullptr;
+  hookedReceiver_ = nullptr;
+  dragCarriesFiles_ = false;
+}
+
+void TFileDrop::ControlDestroyed() {
+  control_ = nullptr;
+  accept_ = false;
+}
+
+// A drag that carries local files belongs to this component from its entry on: the widget itself
+// never sees it, so a line edit does not insert the names as text. Every other drag passes.
+bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
+      type != QEvent::DragLeave) {
+    return false;
+  }
+  if (!watched || (watched != hooked_.data() && watched != hookedReceiver_.data())) return false;
+  auto& widget = static_cast<QWidget&>(*watched);
+  bool consumed = false;
+  Guarded(this, [&] {
+    switch (type) {
+      case QEvent::DragEnter:
+        dragCarriesFiles_ = CarriesLocalFiles(*static_cast<QDragEnterEvent&>(*event).mimeData());
+        [[fallthrough]];
+      case QEvent::DragMove: {
+        if (!dragCarriesFiles_) return;
+        auto& move = static_cast<QDragMoveEvent&>(*event);
+        consumed = true;
+        if (accept_) {
+          AcceptAsCopy(move);
+        } else {
+          move.ignore();
+        }
+        return;
+      }
+      case QEvent::Drop: {
+        if (!std::exchange(dragCarriesFiles_, false)) return;
+        auto& drop = static_cast<QDropEvent&>(*event);
+        consumed = true;
+        AcceptAsCopy(drop);
+        QPoint point = drop.position().toPoint();
+        if (&widget != hooked_.data()) point = widget.mapTo(hooked_, point);
+        DropFiles(*drop.mimeData(), point);  // may delete this component: nothing follows
+        return;
+      }
+      default:
+        dragCarriesFiles_ = false;
+        return;
+    }
+  });
+  return consumed;
+}
+
+void TFileDrop::DropFiles(const QMimeData& data, QPoint point) {
+  if (!onFileDrop_) return;
+  // A copy: the handler may replace itself or free the component while it runs.
+  const FileDropEvent handler = onFileDrop_;
+  const std::vector<std::string> files = LocalFilesFromUriList(data.data(kUriListType));
+  handler(*this, static_cast<int>(files.size()), files, point.x(), point.y());
+}
 
 }  // namespace quillarno

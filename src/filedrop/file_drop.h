@@ -7,7 +7,8 @@
 // window (a form). The component watches it, and the child that receives its drops (the line
 // edit of an editable combo box, the viewport of a scroll area such as a table), by an event
 // filter: hooking installs the filter, unhooking removes it. Accept() switches whether the
-// watched widget takes drops.
+// watched widget takes drops. A drag that carries local files is the component's alone (a line edit
+// never inserts the names as text); every other drag reaches the widget as before.
 
 #include <QObject>
 #include <QPointer>
@@ -23,9 +24,9 @@ namespace quillarno {
 // The exact failure text of hooking with neither a control nor an owning form.
 inline constexpr const char* kInvalidWindowHandle = "Invalidate Window Handle in FileDrop";
 
-// The local files named by a drop's raw "text/uri-list" bytes: each "file://" line (with an empty
-// host or "localhost") percent-decoded to path bytes, in order; comment lines, other schemes and
-// other hosts are left out.
+// The local files named by a drop's raw "text/uri-list" bytes: each "file:" line (with an empty
+// host, "localhost" or no host part) percent-decoded to path bytes, in order; comment lines, other
+// schemes, other hosts and names holding a zero byte are left out.
 std::vector<std::string> LocalFilesFromUriList(const QByteArray& uriList);
 
 class TFileDrop : public QObject {
@@ -77,9 +78,10 @@ class TFileDrop : public QObject {
   bool designing_ = false;
   QWidget* control_ = nullptr;
   FileDropEvent onFileDrop_;
-  QPointer<QWidget> hooked_;           // the watched widget while hooked
-  QPointer<QWidget> hookedReceiver_;   // the child that receives its drops, when it has one
+  QPointer<QWidget> hooked_;          // the watched widget while hooked
+  QPointer<QWidget> hookedReceiver_;  // the child that receives its drops, when it has one
   QMetaObject::Connection controlWatch_;
+  bool dragCarriesFiles_ = false;  // the drag in progress over the hooked widgets names files
 };
 
 }  // namespace quillarno
