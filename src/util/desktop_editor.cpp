@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "util/filedir.h"
-#include "util/ini_file.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -43,29 +42,70 @@ std::string Folder(const char* name, const std::string& fallback) {
   return value.starts_with('/') ? value : fallback;
 }
 
+// A desktop entry or mimeapps.list file: "[Group]" lines and "Key=Value" lines, names matched
+// exactly and values taken as they stand (unlike an initialisation file's, quotation marks
+// belong to the value).
+class KeyFile {
+ public:
+  explicit KeyFile(std::string text) : text_(std::move(text)) {}
+
+  std::optional<std::string> Value(std::string_view group, std::string_view key) const {
+    bool inGroup = false;
+    std::string_view rest = text_;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (line.starts_with('[')) {
+        inGroup = line.size() == group.size() + 2 && line.substr(1, group.size()) == group &&
+                  line.ends_with(']');
+        continue;
+      }
+      if (!inGroup || line.starts_with('#')) continue;
+      const std::size_t eq = line.find('=');
+      if (eq == std::string_view::npos) continue;
+      std::string_view name = line.substr(0, eq);
+      while (name.ends_with(' ')) name.remove_suffix(1);
+      if (name != key) continue;
+      std::string_view value = line.substr(eq + 1);
+      while (value.starts_with(' ')) value.remove_prefix(1);
+      return std::string(value);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string text_;
+};
+
+// The file read as a KeyFile; nothing when it cannot be read.
+std::optional<KeyFile> ReadKeyFile(const std::string& file) {
+  if (!FileExists(file)) return std::nullopt;
+  try {
+    return KeyFile(ReadWholeFile(file, nullptr, 1 << 20));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 bool IsExecutable(const std::string& path) {
   return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The desktop entry `id` (a file name such as "org.gnome.TextEditor.desktop") in the data folders.
-std::optional<IniFile> FindDesktopEntry(const DesktopEnvironment& env, const std::string& id) {
+std::optional<KeyFile> FindDesktopEntry(const DesktopEnvironment& env, const std::string& id) {
   if (id.find('/') != std::string::npos) return std::nullopt;
   std::vector<std::string> folders = {env.dataHome};
   folders.insert(folders.end(), env.dataDirs.begin(), env.dataDirs.end());
   for (const std::string& folder : folders) {
-    const std::string file = folder + "/applications/" + id;
-    if (!FileExists(file)) continue;
-    try {
-      return IniFile(ReadWholeFile(file, nullptr, IniFile::kMaxBytes));
-    } catch (const std::exception&) {
-      continue;
-    }
+    if (auto entry = ReadKeyFile(folder + "/applications/" + id)) return entry;
   }
   return std::nullopt;
 }
 
 // The command of a desktop entry for `file`, unless it cannot serve.
-std::optional<EditorCommand> CommandOfEntry(const IniFile& entry, const std::string& file) {
+std::optional<EditorCommand> CommandOfEntry(const KeyFile& entry, const std::string& file) {
   const auto value = [&entry](const char* key) {
     return entry.Value("Desktop Entry", key).value_or("");
   };
@@ -132,14 +172,8 @@ std::optional<EditorCommand> DesktopTextEditor(const DesktopEnvironment& env,
   for (const std::string& folder : env.dataDirs) addFolder(folder + "/applications");
 
   for (const std::string& list : lists) {
-    if (!FileExists(list)) continue;
-    std::optional<std::string> ids;
-    try {
-      ids = IniFile(ReadWholeFile(list, nullptr, IniFile::kMaxBytes))
-                .Value("Default Applications", "text/plain");
-    } catch (const std::exception&) {
-      continue;
-    }
+    const auto defaults = ReadKeyFile(list);
+    const auto ids = defaults ? defaults->Value("Default Applications", "text/plain") : std::nullopt;
     if (!ids) continue;
     for (const std::string& id : SplitList(*ids, ';')) {
       const auto entry = FindDesktopEntry(env, id);
