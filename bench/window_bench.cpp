@@ -31,11 +31,12 @@
 namespace quillarno {
 namespace {
 
+// Errors are counted: a library of more than 32767 files reports the output count's range
+// error after every drop, as it should.
 class NoDialogs : public UserDialogs {
  public:
-  void ShowError(QWidget*, const std::string& message) override {
-    std::fprintf(stderr, "error: %s\n", message.c_str());
-  }
+  int errors = 0;
+  void ShowError(QWidget*, const std::string&) override { ++errors; }
   void ShowMessage(QWidget*, const std::string&) override {}
 
  protected:
@@ -156,8 +157,13 @@ int main(int argc, char** argv) {
   std::printf("quillarno-cli -q --list (whole process)   %.3f s\n", cliMedian);
   std::printf("drop on the input box to the filled paint %.3f s   (%.2fx)\n", dropMedian,
               dropMedian / cliMedian);
-  std::printf("Page Down with its paint: median %.3f ms, slowest %.3f ms, %zu pages\n",
-              Median(pages), *std::max_element(pages.begin(), pages.end()), pages.size());
+  std::vector<double> sorted = pages;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("Page Down with its paint: median %.3f ms, 95th percentile %.3f ms, slowest %.3f ms,"
+              " %zu pages\n",
+              Median(pages), sorted[sorted.size() * 95 / 100], sorted.back(), pages.size());
   std::printf("peak memory of the window process: %ld MB\n", usage.ru_maxrss / 1024);
+  std::printf("error boxes: %d (the output count's range error when entries > 32767)\n",
+              dialogs.errors);
   return 0;
 }
