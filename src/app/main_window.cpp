@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <algorithm>
+#include <cstring>
 
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
@@ -15,10 +17,13 @@
 #include "core/play_rate_edit.h"
 #include "core/playlist_writer.h"
 #include "core/random.h"
+#include "core/settings_file.h"
 #include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
 #include "input/input_selection.h"
 #include "input/output_selection.h"
+#include "util/desktop_editor.h"
+#include "util/errors.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -90,9 +95,38 @@ QAction* Item(QMenu* menu, const char* text, const char* name) {
 
 void Separator(QMenu* menu, const char* name) { Named(menu->addSeparator(), name); }
 
+Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+
+// The screens Qt reports, the primary one first.
+std::vector<ScreenArea> QtScreens() {
+  std::vector<ScreenArea> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  const auto add = [&screens](const QScreen* s) {
+    screens.push_back({ToRect(s->geometry()), ToRect(s->availableGeometry())});
+  };
+  if (primary != nullptr) add(primary);
+  for (const QScreen* s : QGuiApplication::screens()) {
+    if (s != primary) add(s);
+  }
+  return screens;
+}
+
+std::string ProgramSettingsFile() {
+  try {
+    return SettingsFilePath();
+  } catch (const std::exception&) {
+    return UserConfigFolder() + "/quillarno/quillarno.ini";
+  }
+}
+
 }  // namespace
 
-TFMain::TFMain(UserDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+TFMain::TFMain(UserDialogs& dialogs, WindowEnvironment environment, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      settingsFile_(environment.settingsFile.empty() ? ProgramSettingsFile()
+                                                     : std::move(environment.settingsFile)),
+      screens_(environment.screens ? std::move(environment.screens) : QtScreens) {
   setObjectName("FMain");
   setWindowTitle("Quillarno");
   setFont(WindowFont());
@@ -274,7 +308,12 @@ void TFMain::BuildControls() {
                 "Dummy"};
   SDOutputDialog = {FileDialogState::kSave, "出力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾎﾞｯｸｽ",
                     "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u", "m3u", false, false, "", ""};
+#ifdef Q_OS_WIN
   ODEditor = {FileDialogState::kOpen, "", "ｴﾃﾞｨﾀﾌｧｲﾙ (*.exe)|*.exe", "exe", false, true, "", ""};
+#else
+  // Programs here carry no ".exe": the editor dialog lists every file and appends nothing.
+  ODEditor = {FileDialogState::kOpen, "", "", "", false, true, "", ""};
+#endif
   SDSaveOriginal = {FileDialogState::kSave,
                     "ｵﾘｼﾞﾅﾙﾌﾟﾚｲﾘｽﾄ保存ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ",
                     "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u|全てのﾌｧｲﾙ (*.*)|*.*",
@@ -427,10 +466,74 @@ void TFMain::ConnectSignals() {
 void TFMain::FormCreate() {
   SeedRandomFromClock();
   // The registered paths were made with the workspace, before any option reached a control.
+  try {
+    startupSettings_ = IniFile::Open(settingsFile_);
+  } catch (const std::exception& e) {
+    ShowStatus(std::string("設定ﾌｧｲﾙを読み込めないため既定の設定で開始しました: ") + e.what());
+  }
+  const Settings stored = LoadSettings(startupSettings_, RectToBounds(OuterBounds()));
+  ApplySettings(stored);
+  // The stored position is applied once the window is shown (PlaceAtStartup).
+  OpenDialog.folder = SDSaveOriginal.folder = SDOutputDialog.folder = stored.DefaultDir;
+  ODEditor.folder = std::string(FolderOfFile(stored.Editor));
   PageControl->setCurrentWidget(TSShuffleRandomize);
   // From here on a change of the shown page is the user's.
   connect(PageControl, &QTabWidget::currentChanged, this,
           [this] { Guard([&] { PageControlChange(); }); });
+}
+
+void TFMain::ApplySettings(const Settings& s) {
+  // Key by key, each through its control, with the effects of the user's own change.
+  SBShuffle->setCurrentIndex(s.Shuffle);
+  CBUsePercent->setChecked(s.UsePercent);
+  CBPath->setCurrentIndex(s.Path);
+  workspace_.settings.Editor = s.Editor;
+  CBMakeBackup->setChecked(s.MakeBackup);
+  CBCursorPercent->setChecked(s.CursorPercent);
+  CBSearchSubFolder->setChecked(s.AddSubFolder);
+  CBNoDuplication->setChecked(s.NoDuplication);
+  CBm3u->setChecked(s.Extm3u);
+  CBmp3->setChecked(s.Extmp3);
+  CBmp4->setChecked(s.Extmp4);
+  CBOutputDivision->setChecked(s.DividePlaylist);
+  (s.FixListCount ? RBFixListCount : RBFixFileCount)->setChecked(true);
+  UDDivideCount->SetPosition(s.DivideCount);
+  UDFigure->SetPosition(s.FigureCount);
+  UDStartNum->SetPosition(s.StartNumber);
+  workspace_.settings.Comment = s.Comment;
+  workspace_.settings.PageSize = s.PageSize;
+  workspace_.settings.DefaultName = s.DefaultName;
+}
+
+Rect TFMain::OuterBounds() const { return ToRect(frameGeometry()); }
+
+QMargins TFMain::FrameMargins() const {
+  const QRect frame = frameGeometry(), client = geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(),
+          frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+void TFMain::SetOuterBounds(const Rect& bounds) {
+  const QMargins frame = FrameMargins();
+  const WindowBounds b = RectToBounds(bounds);
+  setGeometry(b.Left + frame.left(), b.Top + frame.top(),
+              std::max(0, b.Width - frame.left() - frame.right()),
+              std::max(0, b.Height - frame.top() - frame.bottom()));
+}
+
+ScreenFitting TFMain::FittingFor(const Rect& bounds) const {
+  const std::vector<ScreenArea> screens = screens_();
+  if (screens.empty()) return ScreenFitting({bounds, bounds});
+  return ScreenFitting(ScreenOf(screens, bounds));
+}
+
+void TFMain::PlaceAtStartup() {
+  // Keys that are not stored take the window's own outer bounds, as they are now.
+  const Settings stored = LoadSettings(startupSettings_, RectToBounds(OuterBounds()));
+  const Rect rect = BoundsToRect({stored.Top, stored.Left, stored.Width, stored.Height});
+  SetOuterBounds(FittingFor(rect).StartupPlacement(rect));
+  placedFrame_ = FrameMargins();
+  placedClock_.start();
 }
 
 template <typename Work>
@@ -498,6 +601,20 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     return SGm3uKeyDown(*static_cast<QKeyEvent*>(event));
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFMain::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show && !placedClock_.isValid()) {
+    Guard([&] { PlaceAtStartup(); });
+  } else if ((type == QEvent::Move || type == QEvent::Resize) && placedClock_.isValid() &&
+             placedClock_.elapsed() < 3000 && FrameMargins() != placedFrame_) {
+    // A window manager that frames the window only after it was shown: place it again, now that
+    // the frame is known, so that the stored outer bounds come out exactly.
+    Guard([&] { PlaceAtStartup(); });
+  }
+  return handled;
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
@@ -585,12 +702,66 @@ void TFMain::MEFitFileCountClick() {
   Command([&] { SetOutputCount(workspace_, workspace_.list.EntryCount()); });
 }
 
-void TFMain::MEOpenOutputFileClick() {}
-void TFMain::MWResizeClick() {}
-void TFMain::MWRemoveClick() {}
-void TFMain::MSaveWindowPosClick() {}
-void TFMain::MSEditorClick() {}
-void TFMain::MSSaveSettingClick() {}
+void TFMain::MEOpenOutputFileClick() {
+  Command([&] { OpenInEditor(workspace_.OutputFileName); });
+}
+
+void TFMain::OpenInEditor(const std::string& fileName) {
+  const auto command =
+      EditorCommandFor(workspace_.settings.Editor, fileName, DesktopEnvironment::FromProcess());
+  if (!command) {
+    ShowStatus("ﾌｧｲﾙを開くｴﾃﾞｨﾀが見つかりません");
+  } else if (const int error = StartDetached(*command)) {
+    ShowStatus("ｴﾃﾞｨﾀ " + command->program + " を起動できません: " + std::strerror(error));
+  }
+}
+
+void TFMain::MWResizeClick() {
+  Command([&] {
+    const Rect outer = OuterBounds();
+    ScreenFitting fitting = FittingFor(outer);
+    Rect fitted = fitting.FitByResizing(outer);
+    // A window wholly outside the area would have nothing left: it is moved in instead.
+    if (fitted.Right <= fitted.Left || fitted.Bottom <= fitted.Top) {
+      fitted = fitting.FitByMoving(outer);
+    }
+    SetOuterBounds(fitted);
+  });
+}
+
+void TFMain::MWRemoveClick() {
+  Command([&] {
+    const Rect outer = OuterBounds();
+    SetOuterBounds(FittingFor(outer).FitByMoving(outer));
+  });
+}
+
+void TFMain::MSaveWindowPosClick() {
+  Command([&] {
+    try {
+      SavePosition(settingsFile_, RectToBounds(OuterBounds()));
+    } catch (const Error& e) {
+      ShowStatus(std::string("位置を保存できません: ") + e.what());
+    }
+  });
+}
+
+void TFMain::MSEditorClick() {
+  Command([&] {
+    const auto files = dialogs_.RunFileDialog(this, ODEditor);
+    if (!files.empty()) workspace_.settings.Editor = files.front();
+  });
+}
+
+void TFMain::MSSaveSettingClick() {
+  Command([&] {
+    try {
+      SaveSettings(settingsFile_, workspace_.settings);
+    } catch (const Error& e) {
+      ShowStatus(std::string("設定を保存できません: ") + e.what());
+    }
+  });
+}
 
 void TFMain::MHContentsClick() {
   Guard([&] {

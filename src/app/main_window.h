@@ -26,11 +26,21 @@
 #include "app/user_dialogs.h"
 #include "core/workspace.h"
 #include "filedrop/file_drop.h"
+#include "util/ini_file.h"
+#include "util/work_area.h"
 
 namespace quillarno {
 
 class HelpWindow;
 class TFPercent;
+
+// What the window takes from its surroundings; tests give their own.
+struct WindowEnvironment {
+  // The settings file; empty: the program's own (SettingsFilePath).
+  std::string settingsFile;
+  // The screens of the desktop, the primary one first; empty: the screens Qt reports.
+  std::function<std::vector<ScreenArea>()> screens;
+};
 
 class TFMain : public QMainWindow {
   Q_OBJECT
@@ -38,13 +48,15 @@ class TFMain : public QMainWindow {
  public:
   // Builds the window from its design and runs FormCreate. The dialogs with the user go through
   // `dialogs`, which must outlive the window.
-  explicit TFMain(UserDialogs& dialogs, QWidget* parent = nullptr);
+  explicit TFMain(UserDialogs& dialogs, WindowEnvironment environment = {},
+                  QWidget* parent = nullptr);
   ~TFMain() override;
 
   // The play-rate dialog, created after the window (it may stay null until then).
   void SetPercentDialog(TFPercent* dialog) { FPercent_ = dialog; }
 
   const Workspace& workspace() const { return workspace_; }
+  const std::string& SettingsFile() const { return settingsFile_; }
 
   // The non-visual components.
   TFileDrop* FDInputFile;
@@ -57,6 +69,7 @@ class TFMain : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -65,7 +78,17 @@ class TFMain : public QMainWindow {
   void SetTabOrder();
   void ConnectSignals();
   void FormCreate();
+  void ApplySettings(const Settings& settings);
   void FormResize();
+
+  // Window placement: the outer bounds (the frame included) and the fitting on the screen that
+  // holds the window's centre.
+  Rect OuterBounds() const;
+  QMargins FrameMargins() const;
+  void SetOuterBounds(const Rect& bounds);
+  ScreenFitting FittingFor(const Rect& bounds) const;
+  void PlaceAtStartup();
+  void OpenInEditor(const std::string& fileName);
 
   // Runs a command: a failure is shown in the error box and the program goes on; afterwards the
   // workspace is put back into the controls and the status text is brought up to date.
@@ -125,6 +148,13 @@ class TFMain : public QMainWindow {
 
   UserDialogs& dialogs_;
   Workspace workspace_;  // first: the registered paths exist before any option is applied
+  std::string settingsFile_;
+  std::function<std::vector<ScreenArea>()> screens_;
+  // The settings file as read at start-up: its stored position is applied once the window's
+  // frame is known, after the first show.
+  IniFile startupSettings_;
+  QMargins placedFrame_;       // the frame the start-up placement allowed for
+  QElapsedTimer placedClock_;  // since the start-up placement; invalid before it
   TFPercent* FPercent_ = nullptr;
   HelpWindow* help_ = nullptr;
   SpecifiedListModel* model_ = nullptr;

@@ -31,13 +31,7 @@ void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& 
 }
 
 std::string OutputDialogFolder(const Workspace& workspace) {
-  const PathSyntax syntax = workspace.syntax;
-  const std::string_view folder = FolderPart(workspace.OutputFileName, syntax);
-  if (!EndsWithSeparator(folder, syntax)) return std::string(folder);
-  // The separator of a root stays: "C:\" (it follows the drive's ":"), "/".
-  const std::string_view within = folder.substr(0, folder.size() - 1);
-  const bool root = syntax == PathSyntax::Windows ? within.ends_with(':') : within.empty();
-  return std::string(root ? folder : within);
+  return std::string(FolderOfFile(workspace.OutputFileName, workspace.syntax));
 }
 
 }  // namespace quillarno

@@ -1,9 +1,13 @@
 #include "util/desktop_editor.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "util/filedir.h"
 #include "util/stru3.h"
@@ -205,6 +209,31 @@ std::optional<EditorCommand> EditorCommandFor(const std::string& editor, const s
   if (auto program = TextEditorOnPath(env)) return EditorCommand{*program, {file}};
   return std::nullopt;
 #endif
+}
+
+int StartDetached(const EditorCommand& command) {
+  if (command.program.empty()) return ENOENT;
+  std::vector<std::string> words = {command.program};
+  words.insert(words.end(), command.arguments.begin(), command.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    if (word.find('\0') != std::string::npos) return EINVAL;
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return error;
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return 0;
 }
 
 std::vector<std::string> SplitExecLine(const std::string& exec) {

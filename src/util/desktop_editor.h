@@ -47,6 +47,12 @@ std::optional<std::string> TextEditorOnPath(const DesktopEnvironment& env);
 std::optional<EditorCommand> EditorCommandFor(const std::string& editor, const std::string& file,
                                               const DesktopEnvironment& env);
 
+// Starts the command as a separate process in a session of its own, its arguments passed as they
+// are (bytes, no shell), and returns at once; the program is looked up on the PATH unless it
+// holds a "/". Returns 0, or the error code when it cannot be started (ENOENT for a program that
+// does not exist). The process is reaped when it ends; nobody waits for it.
+int StartDetached(const EditorCommand& command);
+
 // The words of a desktop entry's Exec value: split at blanks; inside "..." quoting a backslash
 // makes the next of the characters " ` $ and backslash literal. Field codes are kept as words.
 std::vector<std::string> SplitExecLine(const std::string& exec);

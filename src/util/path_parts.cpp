@@ -105,6 +105,15 @@ std::vector<std::string_view> SplitFolderNames(std::string_view folder, PathSynt
   return names;
 }
 
+std::string_view FolderOfFile(std::string_view path, PathSyntax syntax) {
+  const std::string_view folder = FolderPart(path, syntax);
+  if (!EndsWithSeparator(folder, syntax)) return folder;
+  // The separator of a root stays: "C:\" (it follows the drive's ":"), "/".
+  const std::string_view within = folder.substr(0, folder.size() - 1);
+  const bool root = syntax == PathSyntax::Windows ? within.ends_with(':') : within.empty();
+  return root ? folder : within;
+}
+
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax) {
   const char sep = PathSeparator(syntax);
   bool last = false;

@@ -48,6 +48,10 @@ std::string_view DrivePart(std::string_view path, PathSyntax syntax = kHostSynta
 std::vector<std::string_view> SplitFolderNames(std::string_view folder,
                                                PathSyntax syntax = kHostSyntax);
 
+// The folder a file lies in, as a dialog opens it: the folder part without its final separator,
+// except that a root keeps it ("C:\", "/"); empty when the path names no folder.
+std::string_view FolderOfFile(std::string_view path, PathSyntax syntax = kHostSyntax);
+
 // True when the last character of the text is the folder separator.
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax = kHostSyntax);
 
