@@ -17,6 +17,7 @@
 #include "app/percent_dialog.h"
 #include "app/user_dialogs.h"
 #include "filedrop/exception_handler.h"
+#include "support/temp_dir.h"
 
 namespace quillarno::testing {
 
@@ -66,12 +67,20 @@ inline bool DropFiles(QWidget* receiver, const std::vector<std::string>& paths,
   return true;
 }
 
+// The window on one 1024 x 768 screen with a 30-pixel bar along its bottom, its settings file in
+// a folder of its own (none at first).
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     SetExceptionReporter(
         [this](QObject*, const std::string& message) { dialogs.ShowError(nullptr, message); });
-    window = std::make_unique<TFMain>(dialogs);
+    Reopen();
+  }
+  // A new window, as at the next start of the program.
+  void Reopen() {
+    window.reset();
+    window = std::make_unique<TFMain>(
+        dialogs, WindowEnvironment{settingsFile, [this] { return screens; }});
     window->SetPercentDialog(&percent);
     window->show();
   }
@@ -103,6 +112,9 @@ class WindowTest : public ::testing::Test {
   QWidget* OutputBox() const { return Child<QLineEdit>("EOutputFile"); }
   QWidget* Table() const { return Child<QTableView>("SGm3u")->viewport(); }
 
+  TempDir home;
+  std::string settingsFile = home.file("quillarno.ini");
+  std::vector<ScreenArea> screens = {{{0, 0, 1024, 768}, {0, 0, 1024, 738}}};
   ScriptedDialogs dialogs;
   TFPercent percent;
   std::unique_ptr<TFMain> window;
