@@ -1,10 +1,17 @@
 #include "app/help_window.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace quillarno {
+
+QString HelpPage() {
+  const QString installed =
+      QCoreApplication::applicationDirPath() + "/../share/quillarno/help/QUILLARNO.html";
+  return QFile::exists(installed) ? QUrl::fromLocalFile(installed).toString() : kHelpFile;
+}
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName("HelpWindow");

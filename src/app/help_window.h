@@ -6,8 +6,13 @@
 
 namespace quillarno {
 
-// The help's contents page ("QUILLARNO.HLP" of the program's first version).
+// The help's contents page ("QUILLARNO.HLP" of the program's first version), built into the
+// program.
 inline constexpr const char* kHelpFile = "qrc:/help/QUILLARNO.html";
+
+// The help the program shows: the installed copy (share/quillarno/help beside the program's
+// bin folder) where there is one, which the user may change, else the built-in one.
+QString HelpPage();
 
 class HelpWindow : public QWidget {
   Q_OBJECT
@@ -17,7 +22,7 @@ class HelpWindow : public QWidget {
   explicit HelpWindow(QWidget* owner);
 
   // Opens `page` at its contents; a page that cannot be found is reported in the window itself.
-  void ShowContents(const QString& page = kHelpFile);
+  void ShowContents(const QString& page);
 
   QTextBrowser* Browser() const { return browser_; }
 

@@ -766,7 +766,7 @@ void TFMain::MSSaveSettingClick() {
 void TFMain::MHContentsClick() {
   Guard([&] {
     if (help_ == nullptr) help_ = new HelpWindow(this);
-    help_->ShowContents();
+    help_->ShowContents(HelpPage());
   });
 }
 

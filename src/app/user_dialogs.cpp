@@ -36,7 +36,8 @@ QStringList QtNameFilters(std::string_view filter) {
       patterns += mask == "*.*" ? std::string_view("*") : mask;
     }
     // Qt reads the patterns from the parentheses at the end of the text.
-    const std::string shown = "(" + std::string(parts[i + 1]) + ")";
+    std::string shown(1, '(');
+    shown.append(parts[i + 1]).push_back(')');
     if (description.ends_with(shown)) {
       description.erase(description.size() - shown.size());
     } else if (!description.empty()) {
