@@ -182,6 +182,37 @@ TEST_F(WindowTest, MenuItemsAreEnabledWhenTheirMenuOpens) {
   EXPECT_FALSE(Enabled("MEdit", "MEOpenOutputFile"));
 }
 
+TEST_F(WindowTest, KeyboardFocusAndTheExitCommand) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  // Tab goes through the controls in the designed order, into the shown page.
+  std::vector<std::string> visited;
+  for (int i = 0; i < 10; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    // The line edit of the input box and the tab bar of the pages stand for their controls.
+    const bool part = focus->objectName().isEmpty() || focus->objectName().startsWith("qt_");
+    QWidget* control = part ? focus->parentWidget() : focus;
+    visited.push_back(control->objectName().toStdString());
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  EXPECT_EQ(visited, (Texts{"EOutputFile", "BOutputFile", "SGm3u", "CBInputFolder",
+                            "BInputFolder", "PageControl", "SBShuffle", "CBPath", "CBMakeBackup",
+                            "CBUsePercent"}));
+
+  // Enter in the input box adds no history item; a letter typed in the table selects no row.
+  QTest::keyClicks(InputBox(), "/m/");
+  QTest::keyClick(InputBox(), Qt::Key_Return);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
+  ASSERT_TRUE(DropFiles(Table(), {"/m/a.mp3", "/m/b.mp3"}));
+  auto* grid = Child<QTableView>("SGm3u");
+  QTest::keyClick(grid, Qt::Key_B);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+
+  Choose("MFile", "MFExit");
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(WindowTest, TheWorkspaceFollowsTheControls) {
   struct {
     const char* name;
