@@ -12,7 +12,8 @@ namespace quillarno {
 
 // The way from the folder of `base` to `target`. `base` is read as a file path: only its folder
 // part counts, so a folder written without a final separator counts as a file in its parent.
-// When the drive parts differ (letter case aside) the result is `target` unchanged.
+// Names are compared as SamePath does in `syntax`. When the drive parts differ the result is
+// `target` unchanged.
 //   RelativePath("C:\Lists\", "C:\Music\Rock\a.mp3") == "..\Music\Rock\a.mp3"
 std::string RelativePath(std::string_view base, std::string_view target,
                          PathSyntax syntax = kHostSyntax);

@@ -16,11 +16,11 @@ void CheckIndex(std::size_t index, std::size_t count) {
 }  // namespace
 
 bool RegisteredPaths::Contains(std::string_view path) const {
-  return keys_.contains(PathFoldKey(path));
+  return keys_.contains(PathIdentityKey(path, syntax_));
 }
 
 bool RegisteredPaths::Insert(std::string_view path) {
-  return keys_.insert(PathFoldKey(path)).second;
+  return keys_.insert(PathIdentityKey(path, syntax_)).second;
 }
 
 void SpecifiedList::AddEntry(std::string path, std::string percent) {

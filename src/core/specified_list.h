@@ -21,10 +21,11 @@ struct SpecifiedEntry {
   std::string Percent;
 };
 
-// The set of paths added, compared without regard to letter case (see SamePath). Inserting a
-// path that is already present changes nothing.
+// The set of paths added, compared as the file system of the path syntax tells files apart (see
+// SamePath). Inserting a path that is already present changes nothing.
 class RegisteredPaths {
  public:
+  explicit RegisteredPaths(PathSyntax syntax = kHostSyntax) : syntax_(syntax) {}
   bool Contains(std::string_view path) const;
   // Returns false when the path was already present.
   bool Insert(std::string_view path);
@@ -33,14 +34,16 @@ class RegisteredPaths {
   std::size_t size() const { return keys_.size(); }
 
  private:
-  std::unordered_set<std::string> keys_;  // identity keys (PathFoldKey)
+  PathSyntax syntax_;
+  std::unordered_set<std::string> keys_;  // identity keys (PathIdentityKey)
 };
 
 // The entries in the order they were added. The list only grows at its end, has play rates
 // changed, or is emptied as a whole. It reads NoDuplication from the settings at each addition.
 class SpecifiedList {
  public:
-  explicit SpecifiedList(const Settings& settings) : settings_(settings) {}
+  explicit SpecifiedList(const Settings& settings, PathSyntax syntax = kHostSyntax)
+      : settings_(settings), registered_(syntax) {}
   SpecifiedList(const SpecifiedList&) = delete;
   SpecifiedList& operator=(const SpecifiedList&) = delete;
 

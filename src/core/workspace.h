@@ -19,12 +19,13 @@ using StatusSink = std::function<void(const std::string&)>;
 using EventPump = std::function<void()>;
 
 struct Workspace {
-  explicit Workspace(PathSyntax pathSyntax = kHostSyntax) : syntax(pathSyntax) {}
+  explicit Workspace(PathSyntax pathSyntax = kHostSyntax)
+      : list(settings, pathSyntax), syntax(pathSyntax) {}
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
   Settings settings;
-  SpecifiedList list{settings};
+  SpecifiedList list;
   std::string InputFolder;     // the text of the input box
   std::vector<std::string> InputHistory;  // the input box's drop-down items, in first use order
   std::string OutputFileName;  // the text of the output box

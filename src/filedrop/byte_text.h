@@ -1,10 +1,8 @@
 #pragma once
 // Texts of the program are bytes (file names above all, which need not be UTF-8); a widget shows a
-// QString. These two functions are the one crossing between them, and they lose nothing: valid
-// UTF-8 becomes its characters, and each byte of an invalid sequence (0x80 to 0xFF) becomes the
-// lone surrogate U+DC00 + byte, U+DC80 to U+DCFF (as Python's "surrogateescape" does), which the
-// way back turns into that byte again. So BytesFromQString(QStringFromBytes(b)) == b for every
-// byte string b.
+// QString. These two functions are the one crossing between them, and they lose nothing: the
+// bytes are taken as UTF-8 with each byte of an invalid sequence as a lone surrogate of its own
+// (util/utf16_text.h), so BytesFromQString(QStringFromBytes(b)) == b for every byte string b.
 
 #include <QString>
 #include <QStringView>

@@ -60,7 +60,7 @@ void GatherFolder(Workspace& workspace, std::string folder) {
 void RememberInputFolder(Workspace& workspace, const std::string& folder) {
   bool known = false;
   for (const std::string& item : workspace.InputHistory) {
-    if (SamePath(item, folder)) {
+    if (SamePath(item, folder, workspace.syntax)) {
       known = true;
       break;
     }

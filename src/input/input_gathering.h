@@ -25,8 +25,8 @@ void ShowSearchProgress(const Workspace& workspace, const std::string& folder);
 // before it stay, and the folder is not remembered. The status text keeps its last progress text.
 void GatherFolder(Workspace& workspace, std::string folder);
 
-// Adds `folder` to the input history unless it is there (letter case aside), and makes it the
-// input box's text.
+// Adds `folder` to the input history unless it is there (SamePath in the workspace's syntax),
+// and makes it the input box's text.
 void RememberInputFolder(Workspace& workspace, const std::string& folder);
 
 }  // namespace quillarno

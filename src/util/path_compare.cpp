@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "util/stru3.h"
+#include "util/utf16_text.h"
 
 namespace quillarno {
 namespace {
@@ -52,29 +53,18 @@ std::string AsciiFold(std::string_view text) {
   return folded;
 }
 
-// The case-folded text as UTF-16, or nothing when `text` is not valid UTF-8.
-std::optional<std::u16string> FoldUtf16(std::string_view text) {
+// The text as UTF-16 (invalid bytes as characters of their own), case-folded.
+std::u16string FoldedUtf16(std::string_view text) {
   std::u16string decoded;
   if (IsAscii(text)) {
     decoded.reserve(text.size());
-    for (const char c : text) {
-      decoded.push_back(static_cast<char16_t>(AsciiLower(c)));
-    }
+    for (const char c : text) decoded.push_back(static_cast<char16_t>(AsciiLower(c)));
     return decoded;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  decoded.resize(static_cast<std::size_t>(length));
-  status = U_ZERO_ERROR;
-  u_strFromUTF8(decoded.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()),
-                &status);
-  if (U_FAILURE(status)) return std::nullopt;
-
+  decoded = Utf16FromBytes(text);
   std::u16string folded(decoded.size() + 8, u'\0');
   for (;;) {
-    status = U_ZERO_ERROR;
+    UErrorCode status = U_ZERO_ERROR;
     const int32_t n =
         u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), decoded.data(),
                       static_cast<int32_t>(decoded.size()), U_FOLD_CASE_DEFAULT, &status);
@@ -82,21 +72,31 @@ std::optional<std::u16string> FoldUtf16(std::string_view text) {
       folded.resize(static_cast<std::size_t>(n));
       continue;
     }
-    if (U_FAILURE(status)) return std::nullopt;
+    if (U_FAILURE(status)) return decoded;
     folded.resize(static_cast<std::size_t>(n));
     return folded;
   }
 }
 
-std::string ToUtf8(const std::u16string& text) {
-  std::string out;
+bool IsUtf8(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strToUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-  out.resize(static_cast<std::size_t>(length));
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
-  return out;
+  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+// The letters A to Z folded, except the byte after a Shift_JIS lead byte, which belongs to its
+// character ("ア" 83 41 and "ヂ" 83 61 stay two names).
+std::string ShiftJisFold(std::string_view text) {
+  std::string folded(text);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(folded[i]))) {
+      ++i;
+    } else {
+      folded[i] = AsciiLower(folded[i]);
+    }
+  }
+  return folded;
 }
 
 std::string SortKeyOf(const std::u16string& folded) {
@@ -117,33 +117,26 @@ std::string SortKeyOf(const std::u16string& folded) {
 
 }  // namespace
 
-std::string PathFoldKey(std::string_view path) {
+std::string PathIdentityKey(std::string_view path, PathSyntax syntax) {
+  if (syntax == PathSyntax::Posix) return std::string(path);
   if (IsAscii(path)) return AsciiFold(path);
-  const auto folded = FoldUtf16(path);
-  return folded ? ToUtf8(*folded) : AsciiFold(path);
+  if (!IsUtf8(path)) return ShiftJisFold(path);
+  return BytesFromUtf16(FoldedUtf16(path));
 }
 
-bool SamePath(std::string_view a, std::string_view b) {
+bool SamePath(std::string_view a, std::string_view b, PathSyntax syntax) {
+  if (syntax == PathSyntax::Posix) return a == b;
   if (IsAscii(a) && IsAscii(b)) return EqualsAsciiNoCase(a, b);
-  return PathFoldKey(a) == PathFoldKey(b);
+  return PathIdentityKey(a, syntax) == PathIdentityKey(b, syntax);
 }
 
-PathSortKey MakePathSortKey(std::string_view path) {
-  PathSortKey key;
-  const auto folded = FoldUtf16(path);
-  if (!folded) {
-    key.undecodable = true;
-    key.folded = AsciiFold(path);
-    return key;
-  }
-  key.collation = SortKeyOf(*folded);
-  key.folded = IsAscii(path) ? AsciiFold(path) : ToUtf8(*folded);
-  return key;
-}
+std::string PathCollationKey(std::string_view path) { return SortKeyOf(FoldedUtf16(path)); }
 
 int ComparePaths(std::string_view a, std::string_view b) {
-  const auto order = MakePathSortKey(a) <=> MakePathSortKey(b);
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  const int order = PathCollationKey(a).compare(PathCollationKey(b));
+  if (order != 0) return order < 0 ? -1 : 1;
+  const int bytes = a.compare(b);
+  return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
 std::string CollationLocaleFromEnvironment() {

@@ -1,37 +1,36 @@
 #pragma once
-// Comparing paths the way the user expects: letter case does not count, and sorting follows the
-// user's locale.
+// Comparing paths: when two names are the same file, and the order in which the user expects a
+// list of them.
 //
-// Identity: two paths are the same when they are equal after Unicode case folding (so ASCII
-// letters always match regardless of case). Order: the collation of the user's locale (LC_ALL,
-// LC_COLLATE, LANG; the root collation under C or POSIX) applied to the folded texts, ties broken
-// by the bytes of the folded texts, so that the order is total and agrees with identity. A text
-// that is not valid UTF-8 is folded in its ASCII letters only and sorts after every valid text,
-// in byte order.
+// Identity follows the file system of the syntax: on the host two paths are the same file only
+// when their bytes are equal; in the Windows syntax letter case does not count (Unicode case
+// folding for a UTF-8 text; in any other text the letters A to Z, but never the second byte of a
+// Shift_JIS character).
+//
+// Order: the collation of the user's locale (LC_ALL, LC_COLLATE, LANG; the root collation under C
+// or POSIX) applied to the case-folded texts, ties broken by the bytes, so that the order is total
+// and agrees with the host's identity. A text that is not valid UTF-8 is read with each invalid
+// byte as a character of its own (util/utf16_text.h), so it sorts by its valid parts like any
+// other.
 
-#include <compare>
 #include <string>
 #include <string_view>
 
+#include "util/path_parts.h"
+
 namespace quillarno {
 
-// The identity key of a path: equal keys mean the same path.
-std::string PathFoldKey(std::string_view path);
+// The identity key of a path: equal keys mean the same file. On the host, the path itself.
+std::string PathIdentityKey(std::string_view path, PathSyntax syntax = kHostSyntax);
 
-// True when the two paths name the same file, letter case aside.
-bool SamePath(std::string_view a, std::string_view b);
+// True when the two paths name the same file.
+bool SamePath(std::string_view a, std::string_view b, PathSyntax syntax = kHostSyntax);
 
-// The order key of a path; compute it once per path when sorting many.
-struct PathSortKey {
-  bool undecodable = false;  // not valid UTF-8: sorts after every valid text
-  std::string collation;     // the collator's sort key of the folded text
-  std::string folded;        // the identity key, which breaks ties
-  auto operator<=>(const PathSortKey&) const = default;
-};
+// The collation key of a path: compare the keys, then the paths' bytes. Paths that differ only in
+// letter case have equal keys. Compute it once per path when sorting many.
+std::string PathCollationKey(std::string_view path);
 
-PathSortKey MakePathSortKey(std::string_view path);
-
-// Negative, zero or positive as `a` sorts before, with or after `b`.
+// Negative, zero or positive as `a` sorts before, with or after `b`; zero only for equal bytes.
 int ComparePaths(std::string_view a, std::string_view b);
 
 // The locale whose collation orders paths, as taken from the environment ("" for the root

@@ -7,9 +7,15 @@ namespace quillarno {
 namespace {
 
 struct Keyed {
-  PathSortKey key;
+  std::string key;  // the collation key
   std::string path;
 };
+
+bool Before(const std::string& keyA, const std::string& a, const std::string& keyB,
+            const std::string& b) {
+  const int order = keyA.compare(keyB);
+  return order != 0 ? order < 0 : a < b;
+}
 
 }  // namespace
 
@@ -19,26 +25,37 @@ void SortedPaths::Clear() {
   pending_.clear();
 }
 
+bool SortedPaths::Holds(const std::string& key, const std::string& path) const {
+  std::size_t low = 0, high = paths_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (Before(keys_[middle], paths_[middle], key, path)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < paths_.size() && paths_[low] == path;
+}
+
 void SortedPaths::Settle() const {
   if (pending_.empty()) return;
   std::vector<Keyed> added;
   added.reserve(pending_.size());
   for (auto& path : pending_) {
-    PathSortKey key = MakePathSortKey(path);
+    std::string key = PathCollationKey(path);
     added.push_back({std::move(key), std::move(path)});
   }
   pending_.clear();
-  // Stable, so that of two equal paths the one added first comes first and is kept.
-  std::stable_sort(added.begin(), added.end(),
-                   [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::sort(added.begin(), added.end(), [](const Keyed& a, const Keyed& b) {
+    return Before(a.key, a.path, b.key, b.path);
+  });
 
-  // Equal keys mean the same path (the key ends in the identity key, from which the rest
-  // follows). Keep the first of each run of equal new paths, and only where the list does not
-  // hold the path yet.
+  // Keep one of each run of equal new paths, and only where the list does not hold it yet.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < added.size(); ++i) {
-    if (kept > 0 && added[kept - 1].key == added[i].key) continue;
-    if (std::binary_search(keys_.begin(), keys_.end(), added[i].key)) continue;
+    if (kept > 0 && added[kept - 1].path == added[i].path) continue;
+    if (Holds(added[i].key, added[i].path)) continue;
     if (kept != i) added[kept] = std::move(added[i]);
     ++kept;
   }
@@ -52,7 +69,8 @@ void SortedPaths::Settle() const {
   keys_.resize(to);
   while (fresh > 0) {
     --to;
-    if (old > 0 && added[fresh - 1].key < keys_[old - 1]) {
+    if (old > 0 &&
+        Before(added[fresh - 1].key, added[fresh - 1].path, keys_[old - 1], paths_[old - 1])) {
       --old;
       keys_[to] = std::move(keys_[old]);
       paths_[to] = std::move(paths_[old]);

@@ -10,9 +10,8 @@
 
 namespace quillarno {
 
-// Paths in ascending order of ComparePaths, each at most once: a path that is the same as one
-// already present, letter case aside (SamePath), is dropped, and the one added first keeps its
-// spelling.
+// Paths in ascending order of ComparePaths, each at most once: a path whose bytes are those of
+// one already present is dropped.
 //
 // Adding only queues the path; the first read after additions sorts what was queued, by keys
 // computed once per path, and merges it into the sorted paths, whose keys are kept.
@@ -32,9 +31,11 @@ class SortedPaths {
  private:
   // Sorts the queued paths into the sorted ones.
   void Settle() const;
+  // True when the sorted paths hold `path`, whose collation key is `key`.
+  bool Holds(const std::string& key, const std::string& path) const;
 
   mutable std::vector<std::string> paths_;  // sorted, no two the same
-  mutable std::vector<PathSortKey> keys_;   // the key of each path, at the same index
+  mutable std::vector<std::string> keys_;   // the collation key of each path, at the same index
   mutable std::vector<std::string> pending_;
 };
 

@@ -21,7 +21,12 @@ TEST(RelativePath, Examples) {
       {"C:\\Music\\", "C:\\Music\\Rock\\a.mp3", "Rock\\a.mp3", "Rock/a.mp3"},
       {"C:\\Music", "C:\\Music\\Rock\\a.mp3", "Music\\Rock\\a.mp3", "Music/Rock/a.mp3"},
       {"C:\\Music\\Rock\\", "C:\\Music\\Rock\\a.mp3", "a.mp3", "a.mp3"},
-      {"c:\\MUSIC\\", "C:\\Music\\Rock\\a.mp3", "Rock\\a.mp3", "Rock/a.mp3"},
+      // The host tells folders apart by their bytes; Windows does not.
+      {"c:\\MUSIC\\", "C:\\Music\\Rock\\a.mp3", "Rock\\a.mp3", "../Music/Rock/a.mp3"},
+      {"C:\\Music\\rock\\", "C:\\Music\\Rock\\a.mp3", "a.mp3", "../Rock/a.mp3"},
+      // "ア" (83 41) and "ヂ" (83 61) are two folders, though their second bytes are A and a.
+      {"C:\\\x83\x41\\", "C:\\\x83\x61\\a.mp3", "..\\\x83\x61\\a.mp3",
+       "../\x83\x61/a.mp3"},
       {"C:\\Lists\\", "C:\\Music\\Rock\\a.mp3", "..\\Music\\Rock\\a.mp3", "../Music/Rock/a.mp3"},
       {"C:\\Music\\Jazz\\Old\\", "C:\\Music\\Rock\\a.mp3", "..\\..\\Rock\\a.mp3",
        "../../Rock/a.mp3"},

@@ -23,16 +23,25 @@ class SpecifiedListTest : public ::testing::Test {
 
 using Paths = std::vector<std::string>;
 
-TEST_F(SpecifiedListTest, NoDuplicationRefusesAPathInAnyLetterCase) {
-  list.AddEntry("C:\\Music\\A.mp3");
-  list.AddEntry("c:\\music\\a.MP3", "50");
-  EXPECT_EQ(ListedPaths(), Paths{"C:\\Music\\A.mp3"});
-  EXPECT_EQ(list.Entry(0).Percent, "100");
+TEST_F(SpecifiedListTest, NoDuplicationRefusesTheSameFileAsTheFileSystemTellsThem) {
+  // On the host only equal bytes are the same file.
+  list.AddEntry("/m/Live/x.mp3");
+  list.AddEntry("/m/live/x.mp3");
+  list.AddEntry("/m/Live/x.mp3", "50");
+  EXPECT_EQ(ListedPaths(), (Paths{"/m/Live/x.mp3", "/m/live/x.mp3"}));
+
+  // In the Windows syntax letter case does not count.
+  SpecifiedList windows(settings, PathSyntax::Windows);
+  windows.AddEntry("C:\\Music\\A.mp3");
+  windows.AddEntry("c:\\music\\a.MP3", "50");
+  ASSERT_EQ(windows.EntryCount(), 1u);
+  EXPECT_EQ(windows.Entry(0).Percent, "100");
 
   settings.NoDuplication = false;  // read at each addition
-  list.AddEntry("c:\\music\\a.MP3", "50");
-  EXPECT_EQ(ListedPaths(), (Paths{"C:\\Music\\A.mp3", "c:\\music\\a.MP3"}));
-  EXPECT_EQ(list.Entry(1).Percent, "50");
+  windows.AddEntry("c:\\music\\a.MP3", "50");
+  ASSERT_EQ(windows.EntryCount(), 2u);
+  EXPECT_EQ(windows.Entry(1).Path, "c:\\music\\a.MP3");
+  EXPECT_EQ(windows.Entry(1).Percent, "50");
 }
 
 TEST_F(SpecifiedListTest, SwitchingNoDuplicationKeepsEntriesAndRebuildsTheGuard) {
@@ -45,7 +54,7 @@ TEST_F(SpecifiedListTest, SwitchingNoDuplicationKeepsEntriesAndRebuildsTheGuard)
   settings.NoDuplication = true;
   list.RegisterAllPaths();
   EXPECT_EQ(list.EntryCount(), 3u);  // duplicates already listed stay
-  list.AddEntry("/M/A.MP3");
+  list.AddEntry("/m/a.mp3");
   EXPECT_EQ(list.EntryCount(), 3u);
 
   settings.NoDuplication = false;  // off and on again

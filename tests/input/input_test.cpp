@@ -184,6 +184,24 @@ TEST_F(InputTest, DropOnTheTable) {
   EXPECT_TRUE(statuses.empty());
 }
 
+TEST_F(InputTest, NamesTheHostTellsApartStayApart) {
+  // "Live" and "live" are two folders here; a Shift_JIS name sorts by its valid parts.
+  for (const char* name : {"Box/Live/x.mp3", "Box/live/x.mp3", "Box/b.mp3", "Box/A/a.mp3",
+                           "Box/A/\x83\x41.mp3"}) {
+    WriteFile(dir.file(name), "");
+  }
+  GatherFolder(ws, dir.file("Box"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Box/A/a.mp3"), "100"},
+                              {In("Box/A/\x83\x41.mp3"), "100"},
+                              {In("Box/b.mp3"), "100"},
+                              {In("Box/Live/x.mp3"), "100"},
+                              {In("Box/live/x.mp3"), "100"}}));
+  GatherFolder(ws, dir.file("Box/Live"));
+  GatherFolder(ws, dir.file("Box/live"));
+  EXPECT_EQ(ws.InputHistory, (Texts{In("Box/"), In("Box/Live/"), In("Box/live/")}));
+  EXPECT_EQ(ws.list.EntryCount(), 5u);  // the same files, refused
+}
+
 TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
   GatherFolder(ws, music);
   ws.OutputFileName = "/l/mix.m3u";

@@ -210,16 +210,15 @@ TEST_F(FolderSearchTest, ListFilesFindsNothingWhereThereIsNothing) {
   }
 }
 
-TEST_F(FolderSearchTest, ListFilesAddsEachFileOnceLetterCaseAside) {
+TEST_F(FolderSearchTest, ListFilesAddsEachFileOnce) {
+  // Names that differ only in letter case are two files here.
   WriteFile(folder + "x.mp3", "");
   WriteFile(folder + "x.MP3", "");
   WriteFile(folder + "Y.Mp3", "");
   WriteFile(folder + "z.txt", "");
   SortedPaths list;
   ListFiles(folder + "*.mp3", kMusicFileAttr, list);
-  ASSERT_EQ(list.size(), 2u) << NamesIn(list);
-  EXPECT_TRUE(SamePath(list.Paths()[0], folder + "x.mp3")) << list.Paths()[0];
-  EXPECT_EQ(list.Paths()[1], folder + "Y.Mp3");
+  EXPECT_EQ(list.Paths(), (Paths{folder + "x.MP3", folder + "x.mp3", folder + "Y.Mp3"}));
 
   const Paths before = list.Paths();
   ListFiles(folder + "*.MP3", kMusicFileAttr, list);

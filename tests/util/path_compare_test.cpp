@@ -17,48 +17,50 @@ class PathCompare : public ::testing::Test {
   void TearDown() override { SetCollationLocale(CollationLocaleFromEnvironment()); }
 };
 
-TEST_F(PathCompare, Identity) {
+TEST_F(PathCompare, IdentityFollowsTheFileSystemOfTheSyntax) {
+  constexpr auto W = PathSyntax::Windows;
+  constexpr auto H = PathSyntax::Posix;
   struct {
+    PathSyntax syntax;
     std::string a, b;
     bool same;
   } cases[] = {
-      {"C:\\Music\\A.mp3", "c:\\music\\a.MP3", true},
-      {"/music/a.mp3", "/MUSIC/A.MP3", true},
-      {"/music/a.mp3", "/music/b.mp3", false},
-      {"/Ärger/Öl.mp3", "/ärger/öl.MP3", true},
-      {"/straße.mp3", "/STRASSE.mp3", true},   // full case folding
-      {"/ΣΊΣΥΦΟΣ", "/σίσυφος", true},
-      {"/e\xCC\x81", "/\xC3\xA9", false},       // decomposed and precomposed stay apart
-      {"/a\xFF" "B", "/A\xFF" "b", true},       // not UTF-8: ASCII letters still fold
-      {"/a\xFF", "/a\xFE", false},
-      {"", "", true},
+      {W, "C:\\Music\\A.mp3", "c:\\music\\a.MP3", true},
+      {W, "C:\\Ärger\\Öl.mp3", "c:\\ärger\\öl.MP3", true},
+      {W, "C:\\straße.mp3", "C:\\STRASSE.mp3", true},  // full case folding
+      {W, "C:\\ΣΊΣΥΦΟΣ", "C:\\σίσυφος", true},
+      {W, "C:\\e\xCC\x81", "C:\\\xC3\xA9", false},  // decomposed and precomposed stay apart
+      // Shift_JIS: A to Z fold, but not the second byte of a double-byte character.
+      {W, "C:\\a\x83\x41" "B", "C:\\A\x83\x41" "b", true},
+      {W, "C:\\\x83\x41.mp3", "C:\\\x83\x61.mp3", false},  // ア and ヂ
+      {W, "C:\\a\xFF", "C:\\a\xFE", false},
+      {H, "/music/a.mp3", "/music/a.mp3", true},
+      {H, "/music/Live/x.mp3", "/music/live/x.mp3", false},
+      {H, "/Ärger.mp3", "/ärger.mp3", false},
+      {H, "/a\xFF", "/a\xFF", true},
+      {H, "", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " | " + c.b);
-    EXPECT_EQ(SamePath(c.a, c.b), c.same);
-    EXPECT_EQ(ComparePaths(c.a, c.b) == 0, c.same);
+    EXPECT_EQ(SamePath(c.a, c.b, c.syntax), c.same);
+    EXPECT_EQ(PathIdentityKey(c.a, c.syntax) == PathIdentityKey(c.b, c.syntax), c.same);
   }
 }
 
-TEST_F(PathCompare, OrderIsCaseBlindAndTotal) {
-  std::vector<std::string> paths = {"/m/b.mp3", "/m/A.mp3", "/m/a.mp3", "/m/B.mp3",
-                                    "/m/\xE2\x80", "/m/c.mp3", "/m/ä.mp3", "/m/Z.mp3"};
+TEST_F(PathCompare, OrderIsCaseBlindWithTheBytesBreakingTies) {
+  std::vector<std::string> paths = {"/m/b.mp3", "/m/A.mp3", "/m/a.mp3", "/m/B.mp3",  "/m/c.mp3",
+                                    "/m/ä.mp3", "/m/Z.mp3", "/m/A/a.mp3", "/m/A/\x83\x41.mp3"};
   std::sort(paths.begin(), paths.end(),
             [](const auto& x, const auto& y) { return ComparePaths(x, y) < 0; });
-  // Same-key pairs stay together; the undecodable text comes last.
-  ASSERT_EQ(paths.size(), 8u);
-  EXPECT_TRUE(SamePath(paths[0], "/m/a.mp3") && SamePath(paths[1], "/m/a.mp3"));
-  EXPECT_EQ(paths[2], "/m/ä.mp3");  // the root collation puts ä right after a
-  EXPECT_TRUE(SamePath(paths[3], "/m/b.mp3") && SamePath(paths[4], "/m/b.mp3"));
-  EXPECT_EQ(paths[5], "/m/c.mp3");
-  EXPECT_EQ(paths[6], "/m/Z.mp3");
-  EXPECT_EQ(paths[7], "/m/\xE2\x80");
-
+  // Names that are not UTF-8 sort by their valid parts, among the others of their folder.
+  EXPECT_EQ(paths, (std::vector<std::string>{"/m/A.mp3", "/m/a.mp3", "/m/ä.mp3", "/m/A/a.mp3",
+                                             "/m/A/\x83\x41.mp3", "/m/B.mp3", "/m/b.mp3",
+                                             "/m/c.mp3", "/m/Z.mp3"}));
   for (const auto& x : paths) {
     for (const auto& y : paths) {
       SCOPED_TRACE(x + " | " + y);
       EXPECT_EQ(ComparePaths(x, y), -ComparePaths(y, x));
-      EXPECT_EQ(ComparePaths(x, y) == 0, SamePath(x, y));
+      EXPECT_EQ(ComparePaths(x, y) == 0, x == y);
     }
   }
 }

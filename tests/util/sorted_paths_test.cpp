@@ -22,25 +22,25 @@ class SortedPathsTest : public ::testing::Test {
   SortedPaths list;
 };
 
-TEST_F(SortedPathsTest, SortsAndKeepsTheFirstSpellingOfEachPath) {
+TEST_F(SortedPathsTest, SortsAndKeepsEachPathOnce) {
   for (const char* path :
-       {"/m/c.mp3", "/m/A.mp3", "/m/b.mp3", "/m/a.MP3", "/m/C.mp3", "/m/a.mp3"}) {
+       {"/m/c.mp3", "/m/A.mp3", "/m/b.mp3", "/m/a.MP3", "/m/C.mp3", "/m/a.mp3", "/m/b.mp3"}) {
     list.Add(path);
   }
-  EXPECT_EQ(list.size(), 3u);
   EXPECT_FALSE(list.empty());
-  EXPECT_EQ(list.Paths(), (Paths{"/m/A.mp3", "/m/b.mp3", "/m/c.mp3"}));
+  // Letter case aside in the order, the bytes breaking ties; only equal bytes are one path.
+  EXPECT_EQ(list.Paths(),
+            (Paths{"/m/A.mp3", "/m/a.MP3", "/m/a.mp3", "/m/b.mp3", "/m/C.mp3", "/m/c.mp3"}));
 }
 
-TEST_F(SortedPathsTest, AdditionsAfterAReadMergeAndTheOlderSpellingWins) {
+TEST_F(SortedPathsTest, AdditionsAfterAReadMerge) {
   list.Add("/m/b.mp3");
   list.Add("/m/d.mp3");
   ASSERT_EQ(list.Paths(), (Paths{"/m/b.mp3", "/m/d.mp3"}));
-  for (const char* path :
-       {"/m/e.mp3", "/m/D.MP3", "/m/a.mp3", "/m/c.mp3", "/m/B.mp3", "/m/A.mp3"}) {
+  for (const char* path : {"/m/e.mp3", "/m/D.MP3", "/m/a.mp3", "/m/d.mp3", "/m/b.mp3"}) {
     list.Add(path);
   }
-  EXPECT_EQ(list.Paths(), (Paths{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3", "/m/e.mp3"}));
+  EXPECT_EQ(list.Paths(), (Paths{"/m/a.mp3", "/m/b.mp3", "/m/D.MP3", "/m/d.mp3", "/m/e.mp3"}));
   list.Add("/m/0.mp3");
   list.Add("/m/z.mp3");
   EXPECT_EQ(list.size(), 7u);
@@ -66,7 +66,8 @@ TEST_F(SortedPathsTest, OrderIsTheProjectsPathOrder) {
       {"/m/A.mp3", "/m/b.mp3"},     {"/m/a.mp3", "/m/B.mp3"},
       {"/m/b.mp3", "/m/list.m3u"},  {"/m/list.m3u", "/m/Live/c.mp4"},
       {"/m/a.mp3", "/m/ä.mp3"},     {"/m/ä.mp3", "/m/b.mp3"},
-      {"/m/Z.mp3", "/m/\xFF.mp3"},  // not UTF-8: after every valid path
+      // Not UTF-8: by its valid parts, among the other paths of its folder.
+      {"/m/A/\x83\x41.mp3", "/m/b.mp3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first + " < " + c.second);
@@ -98,7 +99,7 @@ TEST_F(SortedPathsTest, AgreesWithSortingByComparePathsUnderAnyMixOfAddsAndReads
     // leave its simplest method.
     if (untilRead-- > 0) continue;
     untilRead = random() % 60;
-    // The expected content: the first spelling of each path, sorted.
+    // The expected content: each path once, sorted.
     Paths expect;
     for (const auto& p : added) {
       const auto same = [&p](const std::string& q) { return SamePath(p, q); };
