@@ -41,18 +41,26 @@ std::string RelativePath(std::string_view base, std::string_view target, PathSyn
 
 std::string EntryText(const Workspace& workspace, std::size_t index) {
   const std::string& path = workspace.list.Entry(index).Path;
+  const PathSyntax syntax = workspace.syntax;
+  std::string text;
   switch (workspace.settings.Path) {
     case psNoPath:
-      return std::string(FileNamePart(path, workspace.syntax));
+      text = FileNamePart(path, syntax);
+      break;
     case psRelativeToInput:
-      return RelativePath(workspace.InputFolder, path, workspace.syntax);
+      text = RelativePath(workspace.InputFolder, path, syntax);
+      break;
     case psRelativeToOutput:
-      return RelativePath(FolderPart(workspace.OutputFileName, workspace.syntax), path,
-                          workspace.syntax);
+      text = RelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax);
+      break;
     case psAbsolute:
-      return path;
+      text = path;
+      break;
   }
-  return {};
+  // A line that begins with "#" is a comment to every reader: "#1 Hit.mp3" is written as the
+  // same file in the current folder, "./#1 Hit.mp3".
+  if (text.starts_with('#')) text.insert(0, syntax == PathSyntax::Windows ? ".\\" : "./");
+  return text;
 }
 
 std::string DisplayedPath(const Workspace& workspace, std::string_view path) {

@@ -19,7 +19,9 @@ std::string RelativePath(std::string_view base, std::string_view target,
                          PathSyntax syntax = kHostSyntax);
 
 // The output line of the entry at `index` in the path style of the settings, read at the call
-// together with the texts of the input and output boxes. A style outside the four gives "".
+// together with the texts of the input and output boxes. A style outside the four gives "". A
+// line that would begin with "#" (a name such as "#1 Hit.mp3") begins with "./" (Windows ".\")
+// instead, so that no reader takes it for a comment.
 std::string EntryText(const Workspace& workspace, std::size_t index);
 
 // What the table shows of the full path `path` in the path style of the settings: as EntryText,

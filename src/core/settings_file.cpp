@@ -53,20 +53,20 @@ class Reader {
     if (!number || *number < low || *number > high) return std::nullopt;
     return number;
   }
+  // A 32-bit number; one beyond 32 bits counts as missing.
+  std::optional<Wide> Int32(const char* section, const char* key) const {
+    return Within(section, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  }
   int Integer(const char* section, const char* key, int fallback) const {
-    return static_cast<int>(
-        Within(section, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
-            .value_or(fallback));
+    return static_cast<int>(Int32(section, key).value_or(fallback));
   }
   bool Boolean(const char* section, const char* key, bool fallback) const {
-    const auto text = ini_.Value(section, key);
-    const auto number = text ? Number(*text) : std::nullopt;
+    const auto number = Int32(section, key);
     return number ? *number != 0 : fallback;
   }
-  // A position in a list of `count` items; any other number is kNoSelection.
+  // A position in a list of `count` items; any other 32-bit number is kNoSelection.
   int Selection(const char* section, const char* key, int fallback, int count) const {
-    const auto text = ini_.Value(section, key);
-    const auto number = text ? Number(*text) : std::nullopt;
+    const auto number = Int32(section, key);
     if (!number) return fallback;
     return *number >= 0 && *number < count ? static_cast<int>(*number) : kNoSelection;
   }
@@ -181,11 +181,14 @@ void SavePosition(const std::string& fileName, const WindowBounds& bounds) {
 }
 
 std::string SettingsFilePath(const std::string& executable, const std::string& configFolder) {
+  // Beside the program only where the file can be written: a file there that cannot be written
+  // would refuse every save.
   const std::string beside = ChangeExtension(executable, ".ini");
   const std::string folder(FolderPart(beside));
-  if (FileExists(beside) || ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) {
-    return beside;
-  }
+  const bool writable = FileExists(beside)
+                            ? ::access(beside.c_str(), W_OK) == 0
+                            : ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+  if (writable) return beside;
   std::string file = configFolder;
   if (!EndsWithSeparator(file)) file += PathSeparator();
   return file + "quillarno" + PathSeparator() + "quillarno.ini";

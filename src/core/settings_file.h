@@ -19,7 +19,8 @@
 namespace quillarno {
 
 // The record held by the file, with `window` (the window's own bounds) standing in for missing
-// Position keys. A Shuffle or Path that is no position of its list is kNoSelection. DivideCount,
+// Position keys. A Shuffle or Path that is no position of its list is kNoSelection. A number
+// beyond 32 bits counts as missing. DivideCount,
 // FigureCount and StartNumber are brought into their ranges; beyond -32768 to 32767 they count
 // as missing, as do a Left and Width (or a Top and Height) whose sum leaves the 32-bit range.
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window);
@@ -34,9 +35,10 @@ void SaveSettings(const std::string& fileName, const Settings& settings);
 // Writes the four [Position] keys and nothing else, as SaveSettings does.
 void SavePosition(const std::string& fileName, const WindowBounds& bounds);
 
-// The settings file of the executable `executable`: its path with the extension ".ini", when that
-// file exists or its folder may be written (a copy of the program that keeps its settings beside
-// it); otherwise "quillarno/quillarno.ini" in `configFolder`.
+// The settings file of the executable `executable`: its path with the extension ".ini", where
+// that file can be written (it exists and may be written, or it does not exist and its folder may
+// be written: a copy of the program that keeps its settings beside it); otherwise
+// "quillarno/quillarno.ini" in `configFolder`.
 std::string SettingsFilePath(const std::string& executable, const std::string& configFolder);
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is a full path, otherwise

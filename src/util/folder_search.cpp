@@ -53,6 +53,10 @@ EntryType TypeOf(DIR* folder, const dirent& entry) {
   }
 }
 
+// A file is read-only when nobody may write it (no write bit in its mode), whoever asks: what
+// the search lists must not depend on the user who runs it.
+bool HasWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
 // The attributes of an entry, all but kAttrReadOnly, which only a file can have.
 std::uint32_t AttributesOf(EntryType type, std::string_view name) {
   const bool hidden = name.starts_with('.');
@@ -68,8 +72,8 @@ std::uint32_t AttributesOf(EntryType type, std::string_view name) {
   return hidden ? attr : attr | kAttrArchive;
 }
 
-// True when `options` accept an entry of `type` named `name`. Whether the user may write the
-// file is asked of `writable` only when the answer decides.
+// True when `options` accept an entry of `type` named `name`. Whether the file has a write bit
+// is asked of `writable` only when the answer decides.
 template <typename WritableFn>
 bool Accepts(SearchAttr options, EntryType type, std::string_view name, WritableFn&& writable) {
   const std::uint32_t attr = AttributesOf(type, name);
@@ -103,7 +107,8 @@ void SearchFolder(std::string_view folder, std::span<const std::string_view> pat
     const std::string_view name(entry->d_name);
     if (!MatchesAny(name, patterns)) continue;
     const auto writable = [&] {
-      return ::faccessat(::dirfd(dir.get()), entry->d_name, W_OK, 0) == 0;
+      struct stat st {};
+      return ::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0 && HasWriteBit(st);
     };
     if (Accepts(options, TypeOf(dir.get(), *entry), name, writable)) AddPath(list, folder, name);
     if (onEntry) onEntry(std::string(name));
@@ -244,7 +249,8 @@ void ListFolderFiles(const FolderContents& contents, const std::vector<std::stri
   for (const FolderEntry& entry : contents.entries) {
     if (!MatchesAny(entry.name, views)) continue;
     const auto writable = [&] {
-      return ::access((contents.folder + entry.name).c_str(), W_OK) == 0;
+      struct stat st {};
+      return ::stat((contents.folder + entry.name).c_str(), &st) == 0 && HasWriteBit(st);
     };
     const EntryType type = entry.regular ? EntryType::kFile : EntryType::kOther;
     if (Accepts(options, type, entry.name, writable)) AddPath(list, contents.folder, entry.name);

@@ -58,8 +58,8 @@ using EntryCallback = std::function<void(const std::string&)>;
 // accepted or not, folders and "." and ".." included, in the order the folder gives them.
 //
 // Attributes on this host: a folder, or a link to one, has kAttrDirectory; a name that starts
-// with "." kAttrHidden; any other regular file kAttrArchive; a regular file the user may not
-// write kAttrReadOnly; anything else (FIFOs, sockets, devices, broken links) kAttrSystem, so
+// with "." kAttrHidden; any other regular file kAttrArchive; a regular file whose mode has no
+// write bit kAttrReadOnly; anything else (FIFOs, sockets, devices, broken links) kAttrSystem, so
 // that the music options never list it. No file is opened.
 void ListFiles(std::string_view mask, SearchAttr options, SortedPaths& list,
                const EntryCallback& onEntry = {});

@@ -60,6 +60,9 @@ std::size_t Utf8CharEnd(std::string_view text, std::size_t i) {
 
 std::optional<int> ParseInteger(std::string_view text) {
   std::string_view digits = text;
+  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) {
+    digits.remove_prefix(1);
+  }
   bool negative = false;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
     negative = digits[0] == '-';

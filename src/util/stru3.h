@@ -38,7 +38,8 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 // bytes that follow it, as many as it announces at most; any other byte stands alone.
 std::size_t Utf8CharEnd(std::string_view text, std::size_t i);
 
-// The text as a 32-bit decimal integer: an optional sign and digits, nothing else ("050" is 50).
+// The text as a 32-bit decimal integer: leading blanks, an optional sign and digits, nothing else
+// (" 050" is 50, "5 " is none).
 // Nothing when the text is anything else or lies outside the 32-bit range.
 std::optional<int> ParseInteger(std::string_view text);
 

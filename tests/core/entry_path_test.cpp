@@ -119,6 +119,35 @@ TEST_F(EntryTextTest, TheTableShowsFullPathsWhereTheOutputWouldHaveNone) {
   EXPECT_EQ(shown(kNoSelection), path);
 }
 
+TEST(EntryText, ALineThatWouldBeACommentNamesTheFileInTheCurrentFolder) {
+  struct {
+    PathSyntax syntax;
+    std::string path, input, output;
+    int style;
+    std::string expect;
+  } cases[] = {
+      {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "", psNoPath, "./#1 Hit.mp3"},
+      {PathSyntax::Posix, "/m/#1/a.mp3", "/m/", "", psRelativeToInput, "./#1/a.mp3"},
+      {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "/m/mix.m3u", psRelativeToOutput, "./#1 Hit.mp3"},
+      {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "/l/mix.m3u", psRelativeToOutput,
+       "../m/#1 Hit.mp3"},
+      {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "", psAbsolute, "/m/#1 Hit.mp3"},
+      {PathSyntax::Posix, "/m/a#1.mp3", "", "", psNoPath, "a#1.mp3"},
+      {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "", "", psNoPath, ".\\#1 Hit.mp3"},
+      {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "C:\\m\\", "", psRelativeToInput,
+       ".\\#1 Hit.mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.style));
+    Workspace workspace(c.syntax);
+    workspace.list.AddEntry(c.path);
+    workspace.InputFolder = c.input;
+    workspace.OutputFileName = c.output;
+    workspace.settings.Path = static_cast<PathStyle>(c.style);
+    EXPECT_EQ(EntryText(workspace, 0), c.expect);
+  }
+}
+
 TEST(EntryText, HostPaths) {
   Workspace workspace;
   workspace.list.AddEntry("/home/u/Music/Rock/a.mp3");

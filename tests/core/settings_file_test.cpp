@@ -66,15 +66,20 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
        [](Settings& s) { s.Shuffle = omInOrder, s.Path = psAbsolute; }},
       {"[Program]\nShuffle=3\nPath=4\n",
        [](Settings& s) { s.Shuffle = OrderMode(kNoSelection), s.Path = PathStyle(kNoSelection); }},
+      // A number beyond 32 bits counts as missing.
       {"[Program]\nShuffle=-1\nPath=-99999999999999999999\n",
-       [](Settings& s) { s.Shuffle = OrderMode(kNoSelection), s.Path = PathStyle(kNoSelection); }},
+       [](Settings& s) { s.Shuffle = OrderMode(kNoSelection); }},
+      {"[Program]\nShuffle=2147483648\nPath=-2147483648\n",
+       [](Settings& s) { s.Path = PathStyle(kNoSelection); }},
       {"[Program]\nShuffle=one\nPath=\n", [](Settings&) {}},
       {"[Program]\nUsePercent=yes\n", [](Settings&) {}},
       {"[Program]\nUsePercent=2\n", [](Settings& s) { s.UsePercent = true; }},
       {"[Program]\nUsePercent=-1\nMakeBackup=0\nCursorPercent='1'\n",
        [](Settings& s) { s.UsePercent = true, s.MakeBackup = false, s.CursorPercent = true; }},
       {"[Program]\nUsePercent=99999999999999999999999\nMakeBackup=+0\n",
-       [](Settings& s) { s.UsePercent = true, s.MakeBackup = false; }},
+       [](Settings& s) { s.MakeBackup = false; }},
+      {"[Program]\nUsePercent=-2147483648\nMakeBackup=2147483648\n",
+       [](Settings& s) { s.UsePercent = true; }},
       {"[Program]\nEditor= \"/usr/bin/my editor\" \n",
        [](Settings& s) { s.Editor = "/usr/bin/my editor"; }},
       {"[SearchOption]\nAddSubFolder=0\nNoDuplication=0\nExtm3u=1\nExtmp3=0\nExtmp4=0\n",
@@ -244,11 +249,18 @@ TEST(SettingsFilePath, BesideTheProgramOrInTheUsersConfiguration) {
               "/home/u/.config/quillarno/quillarno.ini");
     EXPECT_EQ(SettingsFilePath(installed, "/c/"), "/c/quillarno/quillarno.ini");
   }
-  // A settings file that is already there is used even in a folder that cannot be written.
+  // A settings file there that may be written is used even in a folder that cannot be written;
+  // one that cannot be written is not.
   ::chmod(dir.file("bin").c_str(), 0755);
   WriteFile(dir.file("bin/quillarno.ini"), "");
   ::chmod(dir.file("bin").c_str(), 0555);
   EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"), dir.file("bin/quillarno.ini"));
+  ::chmod(dir.file("bin/quillarno.ini").c_str(), 0444);
+  ::chmod(dir.file("bin").c_str(), 0755);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"),
+              "/home/u/.config/quillarno/quillarno.ini");
+  }
 }
 
 TEST(SettingsFilePath, UserConfigFolderFollowsTheEnvironment) {

@@ -278,12 +278,14 @@ TEST_F(FolderSearchTest, ListFilesAcceptsEachKindOfEntryByItsAttributes) {
 }
 
 TEST_F(FolderSearchTest, ReadOnlyFilesAreListedEvenWhenHidden) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  // Read-only is the mode's (no write bit for anyone), the same for every user, root included;
+  // ".hidden.mp3" may be written by its owner only, and is no read-only file for anyone else.
   for (const char* name : {"plain.mp3", ".hidden.mp3", "ro.mp3", ".hidden-ro.mp3"}) {
     WriteFile(folder + name, "");
   }
   ASSERT_EQ(::chmod((folder + "ro.mp3").c_str(), 0444), 0);
   ASSERT_EQ(::chmod((folder + ".hidden-ro.mp3").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((folder + ".hidden.mp3").c_str(), 0600), 0);
   struct {
     SearchAttr options;
     std::string listed;

@@ -56,7 +56,7 @@ TEST(Stru3, FileBaseName) {
   }
 }
 
-TEST(Stru3, ParseIntegerAcceptsOnlyASignAndDigitsWithin32Bits) {
+TEST(Stru3, ParseIntegerAcceptsBlanksASignAndDigitsWithin32Bits) {
   struct {
     std::string text;
     std::optional<int> expect;
@@ -72,8 +72,11 @@ TEST(Stru3, ParseIntegerAcceptsOnlyASignAndDigitsWithin32Bits) {
       {"99999999999999999999", std::nullopt},
       {"", std::nullopt},
       {"-", std::nullopt},
-      {" 5", std::nullopt},
+      {" 5", 5},  // leading blanks are skipped, as the toolkit's conversion does
+      {" \t -5", -5},
       {"5 ", std::nullopt},
+      {" ", std::nullopt},
+      {"- 5", std::nullopt},
       {"abc", std::nullopt},
       {"1e3", std::nullopt},
       {"0x10", std::nullopt},
