@@ -495,6 +495,7 @@ void TFMain::ApplySettings(const Settings& s) {
   CBm3u->setChecked(s.Extm3u);
   CBmp3->setChecked(s.Extmp3);
   CBmp4->setChecked(s.Extmp4);
+  workspace_.settings.ExtOther = s.ExtOther;
   CBOutputDivision->setChecked(s.DividePlaylist);
   (s.FixListCount ? RBFixListCount : RBFixFileCount)->setChecked(true);
   UDDivideCount->SetPosition(s.DivideCount);

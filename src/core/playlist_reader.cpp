@@ -155,7 +155,8 @@ class PlaylistGraph {
 }  // namespace
 
 bool IsPlaylistPath(std::string_view path) {
-  return EqualsAsciiNoCase(ExtensionPart(path), ".m3u");
+  const std::string_view extension = ExtensionPart(path);
+  return EqualsAsciiNoCase(extension, ".m3u") || EqualsAsciiNoCase(extension, ".m3u8");
 }
 
 bool IsIncludeLine(std::string_view line, std::string_view* rest) {

@@ -32,7 +32,8 @@ inline constexpr std::size_t kMaxPlaylistLines = 10'000'000;
 inline constexpr std::size_t kMaxPlaylistBytes = std::size_t{1} << 30;
 inline constexpr int kMaxIncludeDepth = 1000;
 
-// True when the extension of `path` is ".m3u", ASCII letters in any case.
+// True when the extension of `path` is ".m3u" or ".m3u8" (an m3u in UTF-8), ASCII letters in any
+// case.
 bool IsPlaylistPath(std::string_view path);
 
 // True for "#include=" and "#play%=" lines; `rest` then receives the text after the "=".

@@ -3,6 +3,7 @@
 // this record current from its controls; the core reads a field at the moment it uses it.
 
 #include <string>
+#include <vector>
 
 namespace quillarno {
 
@@ -45,6 +46,9 @@ struct Settings {
   bool Extm3u = false;
   bool Extmp3 = true;
   bool Extmp4 = true;
+  // More extensions for the folder search and the table ("flac", "ogg": lower case, without the
+  // "."); the settings file's ExtOther, a comma-separated list set by editing the file only.
+  std::vector<std::string> ExtOther;
 
   // [OutputOption]
   bool DividePlaylist = false;  // write several numbered files

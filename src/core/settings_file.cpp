@@ -11,6 +11,7 @@
 
 #include "util/filedir.h"
 #include "util/path_parts.h"
+#include "util/stru3.h"
 
 namespace quillarno {
 namespace {
@@ -112,6 +113,21 @@ void SaveFile(const std::string& fileName, const IniFile& ini) {
 
 }  // namespace
 
+std::vector<std::string> ExtensionList(std::string_view text) {
+  std::vector<std::string> extensions;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    std::string item = TrimBlanks(text.substr(0, comma));
+    if (item.starts_with('.')) item.erase(0, 1);
+    for (char& c : item) c = AsciiLower(c);
+    if (!item.empty() && std::find(extensions.begin(), extensions.end(), item) == extensions.end()) {
+      extensions.push_back(std::move(item));
+    }
+    if (comma == std::string_view::npos) return extensions;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   const Reader r(ini);
   Settings s;
@@ -130,6 +146,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.Extm3u = r.Boolean(kSearchOption, "Extm3u", false);
   s.Extmp3 = r.Boolean(kSearchOption, "Extmp3", true);
   s.Extmp4 = r.Boolean(kSearchOption, "Extmp4", true);
+  s.ExtOther = ExtensionList(r.Text(kSearchOption, "ExtOther"));
 
   s.DividePlaylist = r.Boolean(kOutputOption, "DividePlaylist", false);
   s.FixListCount = r.Boolean(kOutputOption, "FixListCount", true);

@@ -4,13 +4,16 @@
 // Sections and keys, in the order they are read:
 //   [Position]     Top Left Width Height (the window's bounds; written only by SavePosition)
 //   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent
-//   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4
+//   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4 ExtOther (ExtOther is edited
+//                  by hand: a comma-separated list of more extensions, never written)
 //   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber
 //   [Other]        Comment PageSize DefaultName DefaultDir (never written: edited by hand)
 // Integers are decimal with an optional sign; booleans are integers, 0 false and any other number
 // true. A missing key, or a value that cannot be used, gives the field's default.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/settings.h"
 #include "util/ini_file.h"
@@ -26,6 +29,10 @@ namespace quillarno {
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window);
 // Reads the file once; a missing file gives the defaults. Throws IoError when it cannot be read.
 Settings LoadSettings(const std::string& fileName, const WindowBounds& window);
+
+// The extensions of a comma-separated list such as ExtOther's: blanks and a leading "." dropped,
+// lower case, each once: " .FLAC, ogg,,flac" gives flac, ogg.
+std::vector<std::string> ExtensionList(std::string_view text);
 
 // Writes the keys of [Program], [SearchOption] and [OutputOption], in the order above; every other
 // line of the file is kept. Creates the file, and its folder, as needed. Throws IoError naming the

@@ -52,9 +52,17 @@ void SpecifiedList::RegisterAllPaths() {
 
 bool AcceptsExtension(std::string_view path, const Settings& settings, PathSyntax syntax) {
   const auto extension = ExtensionPart(path, syntax);
-  if (EqualsAsciiNoCase(extension, ".m3u") && settings.Extm3u) return true;
+  if ((EqualsAsciiNoCase(extension, ".m3u") || EqualsAsciiNoCase(extension, ".m3u8")) &&
+      settings.Extm3u) {
+    return true;
+  }
   if (EqualsAsciiNoCase(extension, ".mp3") && settings.Extmp3) return true;
   if (EqualsAsciiNoCase(extension, ".mp4") && settings.Extmp4) return true;
+  if (extension.size() > 1) {
+    for (const std::string& other : settings.ExtOther) {
+      if (EqualsAsciiNoCase(extension.substr(1), other)) return true;
+    }
+  }
   return false;
 }
 

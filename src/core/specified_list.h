@@ -87,8 +87,8 @@ class SpecifiedList {
   RegisteredPaths registered_;
 };
 
-// True when the path's extension (ASCII letters folded) is ".m3u", ".mp3" or ".mp4" and the
-// matching option Extm3u, Extmp3 or Extmp4 is on.
+// True when the path's extension (ASCII letters folded) is ".m3u" or ".m3u8", ".mp3" or ".mp4" and
+// the matching option Extm3u, Extmp3 or Extmp4 is on, or one of ExtOther.
 bool AcceptsExtension(std::string_view path, const Settings& settings,
                       PathSyntax syntax = kHostSyntax);
 

@@ -35,9 +35,13 @@ void GatherFolder(Workspace& workspace, std::string folder) {
     // Read after the pump: an option switched meanwhile counts from this folder on.
     const Settings& s = workspace.settings;
     std::vector<std::string> patterns;
-    if (s.Extm3u) patterns.emplace_back("*.m3u");
+    if (s.Extm3u) {
+      patterns.emplace_back("*.m3u");
+      patterns.emplace_back("*.m3u8");
+    }
     if (s.Extmp3) patterns.emplace_back("*.mp3");
     if (s.Extmp4) patterns.emplace_back("*.mp4");
+    for (const std::string& other : s.ExtOther) patterns.push_back("*." + other);
     if (patterns.empty()) continue;
     if (walked) {
       ListFolderFiles(f, patterns, kMusicFileAttr, found);

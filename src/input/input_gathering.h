@@ -17,7 +17,8 @@ void ShowSearchProgress(const Workspace& workspace, const std::string& folder);
 
 // Adds the files of `folder` (a full path, with or without its final separator) to the list:
 // the folders to search (the folder, then every folder below it, depth first, when AddSubFolder
-// is on) are listed for "*.m3u", "*.mp3", "*.mp4" as Extm3u, Extmp3, Extmp4 say at each folder;
+// is on) are listed for "*.m3u" and "*.m3u8", "*.mp3", "*.mp4" as Extm3u, Extmp3, Extmp4 say at
+// each folder, and for the extensions of ExtOther;
 // the found files, sorted and without duplicates, are added in that order, a playlist with its
 // entries and their play rates, any other file with "100". The status text shows each folder and
 // events run once per folder, never per file. Then the folder, with its final separator, is

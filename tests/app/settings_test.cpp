@@ -34,7 +34,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
       "[program]\r\nshuffle=-1\r\nusepercent=2\r\npath=3\r\neditor=/usr/bin/my editor\r\n"
       "makebackup=0\r\ncursorpercent=1\r\n"
       "[searchoption]\r\naddsubfolder=0\r\nnoduplication=0\r\nextm3u=1\r\nextmp3=0\r\n"
-      "extmp4=yes\r\n"
+      "extmp4=yes\r\nextother=flac,opus\r\n"
       "[outputoption]\r\ndivideplaylist=1\r\nfixlistcount=0\r\ndividecount=0\r\n"
       "figurecount=50\r\nstartnumber=7\r\n"
       "[other]\r\ncomment=made here\r\npagesize=10\r\ndefaultname=list.m3u\r\n"
@@ -65,6 +65,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
   EXPECT_EQ(Child<QLabel>("Label5")->text(), "ﾌｧｲﾙに分割する");
   EXPECT_EQ(Child<QLabel>("LDivideInformation")->text(), "0 ﾘｽﾄに分割されます");
   EXPECT_EQ(ws().settings.Editor, "/usr/bin/my editor");
+  EXPECT_EQ(ws().settings.ExtOther, (std::vector<std::string>{"flac", "opus"}));
   EXPECT_EQ(ws().settings.Comment, "made here");
   EXPECT_EQ(ws().settings.PageSize, 10);
   EXPECT_EQ(ws().settings.DefaultName, "list.m3u");

@@ -31,7 +31,9 @@ std::string Fields(const Settings& s) {
       << "\nEditor=" << s.Editor << "\nMakeBackup=" << s.MakeBackup
       << "\nCursorPercent=" << s.CursorPercent << "\nAddSubFolder=" << s.AddSubFolder
       << "\nNoDuplication=" << s.NoDuplication << "\nExtm3u=" << s.Extm3u
-      << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4
+      << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4 << "\nExtOther=";
+  for (const std::string& e : s.ExtOther) out << e << ";";
+  out
       << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
       << "\nDivideCount=" << s.DivideCount << "\nFigureCount=" << s.FigureCount
       << "\nStartNumber=" << s.StartNumber << "\nComment=" << s.Comment
@@ -82,6 +84,8 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
        [](Settings& s) { s.UsePercent = true; }},
       {"[Program]\nEditor= \"/usr/bin/my editor\" \n",
        [](Settings& s) { s.Editor = "/usr/bin/my editor"; }},
+      {"[SearchOption]\nExtOther= .FLAC, ogg,,flac,m4a \n",
+       [](Settings& s) { s.ExtOther = {"flac", "ogg", "m4a"}; }},
       {"[SearchOption]\nAddSubFolder=0\nNoDuplication=0\nExtm3u=1\nExtmp3=0\nExtmp4=0\n",
        [](Settings& s) {
          s.AddSubFolder = s.NoDuplication = s.Extmp3 = s.Extmp4 = false, s.Extm3u = true;

@@ -118,6 +118,8 @@ TEST(AcceptsExtension, ByTheExtensionOptions) {
       {"C:\\v.Mp4", false, false, true, true},
       {"C:\\a.mp3", false, false, false, false},
       {"C:\\.mp3", false, true, false, true},
+      {"C:\\list.M3U8", true, false, false, true},
+      {"C:\\list.m3u8", false, true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -129,6 +131,18 @@ TEST(AcceptsExtension, ByTheExtensionOptions) {
     std::string host = c.path;
     std::replace(host.begin(), host.end(), '\\', '/');
     EXPECT_EQ(AcceptsExtension(host.substr(2), settings), c.expect) << host;
+  }
+}
+
+TEST(AcceptsExtension, MoreExtensionsBesideTheThreeBoxes) {
+  Settings settings;
+  settings.Extmp3 = settings.Extmp4 = false;
+  settings.ExtOther = {"flac", "ogg"};
+  for (const char* path : {"/m/a.flac", "/m/a.FLAC", "/m/b.Ogg"}) {
+    EXPECT_TRUE(AcceptsExtension(path, settings)) << path;
+  }
+  for (const char* path : {"/m/a.mp3", "/m/a.opus", "/m/flac", "/m/a.", "/m/a.flac/b"}) {
+    EXPECT_FALSE(AcceptsExtension(path, settings)) << path;
   }
 }
 

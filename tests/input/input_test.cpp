@@ -202,6 +202,24 @@ TEST_F(InputTest, NamesTheHostTellsApartStayApart) {
   EXPECT_EQ(ws.list.EntryCount(), 5u);  // the same files, refused
 }
 
+TEST_F(InputTest, MoreFormatsAndUtf8Playlists) {
+  for (const char* name : {"Lib/a.flac", "Lib/b.OGG", "Lib/c.mp3", "Lib/d.wav"}) {
+    WriteFile(dir.file(name), "");
+  }
+  WriteFile(dir.file("Lib/list.m3u8"), "\xEF\xBB\xBF#EXTM3U\r\nc.mp3\r\n");
+  ws.settings.Extm3u = true;
+  ws.settings.Extmp3 = false;
+  ws.settings.ExtOther = {"flac", "ogg"};
+  GatherFolder(ws, dir.file("Lib"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Lib/a.flac"), "100"}, {In("Lib/b.OGG"), "100"}}));
+  // The playlist was read: its one entry is refused by the mp3 box.
+  ws.settings.Extmp3 = true;
+  FDInputFileFileDrop(ws, {dir.file("Lib/list.m3u8")});
+  EXPECT_EQ(ws.list.Entries().back().Path, In("Lib/c.mp3"));
+  FDmp3FileDrop(ws, {dir.file("Lib/d.wav"), dir.file("Lib/list.m3u8")});
+  EXPECT_EQ(ws.list.EntryCount(), 3u);
+}
+
 TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
   GatherFolder(ws, music);
   ws.OutputFileName = "/l/mix.m3u";
