@@ -4,6 +4,12 @@ target_compile_features(quillarno_common_cfg INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(quillarno_common_cfg INTERFACE
   -Wall -Wextra -Wcast-qual -Wold-style-cast -Wnon-virtual-dtor -pedantic)
+# GCC 12 warns of overlapping copies inside std::string's operator+ at -O3 (its bug 105651), in
+# code that has none.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(quillarno_common_cfg INTERFACE -Wno-restrict)
+endif()
 if(QUILLARNO_WERROR)
   target_compile_options(quillarno_common_cfg INTERFACE -Werror)
 endif()
