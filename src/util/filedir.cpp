@@ -439,16 +439,20 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
   if (error == 0 && !tooLarge) {
     content.resize(static_cast<std::size_t>(st.st_size));
     std::size_t filled = 0;
+    // Once the size fstat gave is read, a small probe tells whether the file grew since, so
+    // that the buffer is not enlarged (and copied) for nothing.
+    char probe[4096];
     for (;;) {
-      // A file that grew since fstat is read to its end, within the bound.
-      if (filled == content.size()) content.resize(content.size() + 65536);
-      const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+      const bool full = filled == content.size();
+      const ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                             : ::read(fd, content.data() + filled, content.size() - filled);
       if (n < 0) {
         if (errno == EINTR) continue;
         error = errno;
         break;
       }
       if (n == 0) break;
+      if (full) content.append(probe, static_cast<std::size_t>(n));
       filled += static_cast<std::size_t>(n);
       if (filled > maxSize) {
         tooLarge = true;
