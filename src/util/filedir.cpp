@@ -276,18 +276,22 @@ void WriteTemporary(Target& target, Backup backup, bool flush) {
 // Flushes the temporaries of many files: once per file system, which is far cheaper than once
 // per file.
 void FlushTemporaries(const std::vector<Target>& targets) {
+  std::vector<std::string> folders;
   std::vector<dev_t> flushed;
   for (const Target& t : targets) {
     if (t.temporary.empty()) continue;
+    std::string folder = FolderOf(t.path);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    if (::stat(t.temporary.c_str(), &st) != 0)
-      throw IoError("cannot write file", t.file->name, errno);
-    if (std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end()) continue;
-    Descriptor fd(::open(t.temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
       throw IoError("cannot write file", t.file->name, errno);
     }
-    flushed.push_back(st.st_dev);
+    if (std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
+      if (::syncfs(fd.get()) != 0) throw IoError("cannot write file", t.file->name, errno);
+      flushed.push_back(st.st_dev);
+    }
+    folders.push_back(std::move(folder));
   }
 }
 
