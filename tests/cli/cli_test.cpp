@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,11 +29,15 @@ struct Result {
   std::string out, err;
 };
 
-// Runs quillarno-cli with `args` in the folder `cwd`.
-Result RunCli(const std::string& cwd, const std::vector<std::string>& args) {
+// Runs quillarno-cli with `args` in the folder `cwd`, with at most `addressSpace` bytes of
+// memory when it is not 0.
+Result RunCli(const std::string& cwd, const std::vector<std::string>& args,
+              rlim_t addressSpace = 0) {
   const std::string outFile = cwd + "/../stdout.txt", errFile = cwd + "/../stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
+    const rlimit limit{addressSpace, addressSpace};
+    if (addressSpace != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str())) {
@@ -392,6 +399,21 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
   }
 }
 
+TEST_F(CliTest, OutOfMemorySaysWhatFailed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs far more address space than the limit leaves";
+#endif
+  std::string text;
+  for (int i = 0; i < 500'000; ++i)
+    text += "/home/user/Music/Artist/x" + std::to_string(i) + ".mp3\r\n";
+  WriteFile(In("work/big.m3u"), text);
+  // The program itself needs a few tens of MB; the half million entries far more.
+  const Result r = RunCli(In("work"), {"--list", "big.m3u"}, 150u << 20);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillarno-cli: out of memory while gathering the inputs\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(CliTest, QuietHelpAndVersion) {
   Result r = Run({"-q", "-o", "mix.m3u", In("Music")});
   EXPECT_EQ(r.status, 0);
@@ -402,6 +424,29 @@ TEST_F(CliTest, QuietHelpAndVersion) {
   r = Run({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("quillarno-cli ")) << r.out;
+}
+
+TEST(StatusLine, OnATerminalControlCharactersAreShownEscaped) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  std::FILE* stream = ::fdopen(::open(::ptsname(terminal), O_WRONLY | O_NOCTTY), "w");
+  ASSERT_NE(stream, nullptr);
+  {
+    StatusLine line(stream);
+    line.Show("/m/\x1b]0;title\x07/ 検索中");
+  }
+  std::fclose(stream);
+  std::string shown;
+  char buffer[256];
+  for (pollfd ready{terminal, POLLIN, 0}; ::poll(&ready, 1, 100) > 0;) {
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  EXPECT_EQ(shown, "\r/m/\\x1B]0;title\\x07/ 検索中\x1b[K\r\x1b[K");
 }
 
 TEST(FitToColumns, KeepsTheEndOfLongTexts) {
