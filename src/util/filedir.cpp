@@ -253,7 +253,8 @@ void WriteTemporary(Target& target, Backup backup, bool flush) {
     const int error = errno;
     target.temporary.clear();
     if ((error == EACCES || error == EPERM) && target.exists) {
-      if (makeBackup) {
+      // A file that is its own backup name has none made.
+      if (makeBackup && BackupName(target.path) != target.path) {
         throw IoError("cannot make the backup of file", fileName,
                       "its folder allows no new file; nothing was changed");
       }
@@ -417,12 +418,6 @@ std::string ReplacedNote(std::size_t replaced, std::size_t total) {
 
 std::string BackupName(std::string_view fileName, PathSyntax syntax) {
   return ChangeExtension(fileName, ".bak", syntax);
-}
-
-void MakeBackupFile(const std::string& fileName) {
-  const std::string backup = BackupName(fileName);
-  ::unlink(backup.c_str());
-  ::rename(fileName.c_str(), backup.c_str());
 }
 
 std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,

@@ -20,10 +20,6 @@ enum class Backup {
 // The backup name of a file: its extension replaced by ".bak", or ".bak" appended.
 std::string BackupName(std::string_view fileName, PathSyntax syntax = kHostSyntax);
 
-// Turns an existing file into its backup: deletes the backup name, then renames the file to it.
-// Failures are not reported: a file that cannot be moved stays where it is.
-void MakeBackupFile(const std::string& fileName);
-
 // The whole content of a regular file, bytes unchanged. Throws IoError naming the file when it
 // cannot be opened or read, or is no regular file (a folder, a pipe, a device: a pipe is never
 // waited on).

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -191,6 +193,36 @@ TEST(WriteTextFileRights, InPlaceOnAFullFileSystem) {
     EXPECT_EQ(ReadFile(file), "fits in place");
   });
   EXPECT_EQ(ListFolder(dir.file("disk")), "filler mix.m3u");
+}
+
+// Where no hard link can be made (here: a file of another user that the kernel's link rules
+// protect), the backup is made by renaming the file, as the only way left.
+TEST(WriteTextFileRights, ABackupWithoutAHardLinkIsMadeByRenaming) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  const std::string folder = dir.file("lists");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const std::string file = folder + "/mix.m3u";
+  WriteFile(file, "previous");  // root's, readable by all, writable by root alone
+  testing::RunUnprivileged([&] {
+    std::vector<WriteStep> steps;
+    SetWriteStepHook([&](WriteStep step, const std::string&) { steps.push_back(step); });
+    WriteTextFile(file, "new");
+    SetWriteStepHook({});
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(ReadFile(folder + "/mix.bak"), "previous");
+    EXPECT_EQ(ListFolder(folder), "mix.bak mix.m3u");
+    std::ifstream rules("/proc/sys/fs/protected_hardlinks");
+    int protectedLinks = 0;
+    if (rules >> protectedLinks && protectedLinks == 1) {
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), WriteStep::BackupLinked), 0);
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), WriteStep::BackupMade), 1);
+    }
+  });
 }
 
 TEST_F(WriteTextFileTest, ALinkStaysAndTheFileItLeadsToIsReplacedBesideIt) {
