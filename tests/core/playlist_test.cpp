@@ -161,23 +161,19 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
   Write("self.m3u", "/m/a.mp3\n#include=self.m3u\n");
   Write("link/real.m3u", "/m/a.mp3\n#include=alias.m3u\n");
   ASSERT_EQ(::symlink("real.m3u", In("link/alias.m3u").c_str()), 0);
-  // Each level includes the next twice: 2^30 lines if it were expanded.
-  for (int level = 0; level < 30; ++level) {
-    const std::string next = "boom" + std::to_string(level + 1) + ".m3u";
-    Write("boom/boom" + std::to_string(level) + ".m3u",
-          "#include=" + next + "\n#include=" + next + "\n");
-  }
-  Write("boom/boom30.m3u", "/m/a.mp3\n");
-  // The same, each level reaching the next through two links to its own folder.
+  // Each level includes the next twice, by one name or through two links to its own folder:
+  // 2^30 lines if it were expanded.
   std::filesystem::create_directory(In("alias"));
   ASSERT_EQ(::symlink(".", In("alias/a").c_str()), 0);
   ASSERT_EQ(::symlink(".", In("alias/b").c_str()), 0);
   for (int level = 0; level < 30; ++level) {
-    const std::string next = "l" + std::to_string(level + 1) + ".m3u";
-    Write("alias/l" + std::to_string(level) + ".m3u",
-          "#include=a/" + next + "\n#include=b/" + next + "\n/m/x.mp3\n");
+    const std::string name = std::to_string(level) + ".m3u";
+    const std::string next = std::to_string(level + 1) + ".m3u";
+    Write("boom/" + name, "#include=" + next + "\n#include=" + next + "\n");
+    Write("alias/" + name, "#include=a/" + next + "\n#include=b/" + next + "\n/m/x.mp3\n");
   }
-  Write("alias/l30.m3u", "/m/a.mp3\n");
+  Write("boom/30.m3u", "/m/a.mp3\n");
+  Write("alias/30.m3u", "/m/a.mp3\n");
   for (int level = 0; level <= kMaxIncludeDepth + 1; ++level) {
     Write("deep/d" + std::to_string(level) + ".m3u",
           "/m/x.mp3\n#include=d" + std::to_string(level + 1) + ".m3u\n");
@@ -198,8 +194,8 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
        "\"" + In("cyc/a.m3u") + "\" includes itself"},
       {"list including itself", In("self.m3u"), "\"" + In("self.m3u") + "\" includes itself"},
       {"cycle through a link", In("link/real.m3u"), In("link/alias.m3u")},
-      {"includes that multiply", In("boom/boom0.m3u"), "expands to more than"},
-      {"includes that multiply through links", In("alias/l0.m3u"), "expands to more than"},
+      {"includes that multiply", In("boom/0.m3u"), "expands to more than"},
+      {"includes that multiply through links", In("alias/0.m3u"), "expands to more than"},
       {"includes nested too deep", In("deep/d0.m3u"), "nested deeper than"},
       {"a file beyond the bound", Write("big.m3u", "#include=huge.m3u\n"), "larger than"},
   };
