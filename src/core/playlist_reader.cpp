@@ -108,6 +108,10 @@ class PlaylistGraph {
     const std::string_view content = nodes_[index].text;
     const std::string_view folder = FolderPart(path);
     std::vector<Line> lines;
+    // Counted first, so that the table is made once at its size.
+    std::size_t count = 0;
+    ForEachLineOf(content, [&count](std::string_view) { ++count; });
+    lines.reserve(count);
     std::size_t lineCount = 0;
     std::size_t byteCount = 0;
     ForEachLineOf(content, [&](std::string_view line) {
@@ -138,7 +142,6 @@ class PlaylistGraph {
     chain_.pop_back();
     Node& node = nodes_[index];
     node.open = false;
-    lines.shrink_to_fit();
     node.lines = std::move(lines);
     node.lineCount = lineCount;
     node.byteCount = byteCount;
