@@ -52,13 +52,15 @@ void CreateFolders(const std::string& folder, unsigned mode = 0777);
 //   file only once it is complete and flushed, so that a failed write never damages what was
 //   there and the name names a whole file at every instant, also when the program is killed.
 //   With Backup::Keep the file replaced becomes its backup (a hard link made before the
-//   replacement; where the file system has none, the file is renamed to its backup just before).
-//   A file that is its own backup name is simply replaced. The replaced file's permission bits
-//   carry over; without a backup, a file the user may not write is refused.
+//   replacement; where no hard link can be made, the file is renamed to its backup just before).
+//   A backup that cannot be made at all leaves the older one, and the file is replaced all the
+//   same; a file that is its own backup name is simply replaced. The replaced file's permission
+//   bits carry over; without a backup, a file the user may not write is refused.
 // - a symbolic link: the file it leads to is replaced in the same way, beside that file (and its
 //   backup made there); the link stays.
-// - a device, a FIFO, a socket, or a descriptor's link such as /dev/stdout: the text is written
-//   through it as it is; nothing is renamed and no backup is made.
+// - a device, a FIFO, a socket, or a descriptor's link such as /dev/stdout: it is opened for
+//   writing as it is (which a socket refuses) and the text written through it; nothing is
+//   renamed and no backup is made.
 // - a folder: refused.
 // Where no temporary file can be made in the folder for lack of rights, the file is rewritten in
 // place: with a backup asked for, that is refused and nothing changes; without one, the old
