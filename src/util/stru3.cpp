@@ -27,8 +27,9 @@ void ForEachShownCharacter(std::string_view text, PieceFn&& piece) {
     const bool c1 = end - i == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
     if (lead < 0x20 || lead == 0x7F || c1) {
       escaped.clear();
-      for (std::size_t k = i; k < end; ++k)
+      for (std::size_t k = i; k < end; ++k) {
         AppendEscape(escaped, static_cast<unsigned char>(text[k]));
+      }
       piece(std::string_view(escaped), end - i == 1 ? 4 : 8);
     } else {
       piece(text.substr(i, end - i), 1);
@@ -122,27 +123,24 @@ std::string EscapeControls(std::string_view text) {
 std::string NameForMessage(std::string_view name) {
   constexpr std::size_t kMaxCharacters = 300;
   constexpr std::size_t kHead = kMaxCharacters / 2, kTail = kMaxCharacters - kHead - 1;
-  std::vector<std::pair<std::string, std::size_t>> pieces;  // shown text, characters
+  std::string shown;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // end in `shown`, characters shown
   std::size_t total = 0;
   ForEachShownCharacter(name, [&](std::string_view piece, std::size_t characters) {
-    pieces.emplace_back(piece, characters);
+    shown += piece;
+    pieces.emplace_back(shown.size(), characters);
     total += characters;
   });
-  std::string shown;
-  if (total <= kMaxCharacters) {
-    for (const auto& piece : pieces) shown += piece.first;
-    return shown;
-  }
-  // An escape is never cut: the head and the tail end at whole characters.
+  if (total <= kMaxCharacters) return shown;
+  // An escape is never cut: the head and the tail end at whole pieces.
   std::size_t head = 0, used = 0;
-  while (head < pieces.size() && used + pieces[head].second <= kHead) used += pieces[head++].second;
+  while (used + pieces[head].second <= kHead) used += pieces[head++].second;
   std::size_t tail = pieces.size();
   used = 0;
   while (tail > head && used + pieces[tail - 1].second <= kTail) used += pieces[--tail].second;
-  for (std::size_t i = 0; i < head; ++i) shown += pieces[i].first;
-  shown += "…";
-  for (std::size_t i = tail; i < pieces.size(); ++i) shown += pieces[i].first;
-  return shown;
+  const std::size_t headEnd = head > 0 ? pieces[head - 1].first : 0;
+  const std::size_t tailStart = pieces[tail - 1].first;
+  return shown.substr(0, headEnd) + "…" + shown.substr(tailStart);
 }
 
 }  // namespace quillarno
