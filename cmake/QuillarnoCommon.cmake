@@ -18,6 +18,16 @@ if(QUILLARNO_SANITIZE)
   target_compile_options(quillarno_common_cfg INTERFACE ${_san})
   target_link_options(quillarno_common_cfg INTERFACE ${_san})
 endif()
+if(QUILLARNO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUILLARNO_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++-14)")
+  endif()
+  # Coverage for libFuzzer everywhere, and the sanitizers that turn a fault into a crash.
+  set(_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  target_compile_options(quillarno_common_cfg INTERFACE ${_fuzz})
+  target_link_options(quillarno_common_cfg INTERFACE -fsanitize=address,undefined)
+endif()
 
 # quillarno_add_test(NAME source... LIBS lib...): one GoogleTest program, registered with CTest.
 function(quillarno_add_test name)

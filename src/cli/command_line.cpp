@@ -5,6 +5,7 @@
 
 #include "core/settings_file.h"
 #include "util/filedir.h"
+#include "util/path_parts.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -43,8 +44,8 @@ int Choice(const std::string& option, const std::string& value,
 }
 
 void Extensions(const std::string& value, Settings& settings) {
+  if (value.empty()) throw UsageError("--ext: no extension given (m3u, mp3, mp4)");
   settings.Extm3u = settings.Extmp3 = settings.Extmp4 = false;
-  if (value.empty()) return;
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = value.find(',', start);
@@ -99,15 +100,20 @@ void ApplyArguments(const std::vector<std::string>& args, CommandLine& cl) {
       if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
       return args[++i];
     };
+    const auto fileName = [&]() {
+      std::string file = value();
+      if (file.empty()) throw UsageError(name + ": empty file name");
+      return file;
+    };
     const auto flag = [&]() {
       if (attached) throw UsageError("option " + name + " takes no value");
       return true;
     };
 
     if (name == "-o" || name == "--output") {
-      cl.output = value();
+      cl.output = fileName();
     } else if (name == "--settings") {
-      cl.settingsFile = value();
+      cl.settingsFile = fileName();
     } else if (name == "--order") {
       s.Shuffle =
           static_cast<OrderMode>(Choice(name, value(), {"shuffle", "randomize", "in-order"}));
@@ -147,12 +153,14 @@ void ApplyArguments(const std::vector<std::string>& args, CommandLine& cl) {
       s.StartNumber = IntegerIn(name, value(), 0, 32767);
     } else if (name == "--comment") {
       s.Comment = value();
+      // A line break would start a line of its own, a directive even, in every output file.
+      if (HasLineBreak(s.Comment)) throw UsageError("--comment: a comment cannot hold CR or LF");
     } else if (name == "--no-backup") {
       s.MakeBackup = !flag();
     } else if (name == "--backup") {
       s.MakeBackup = flag();
     } else if (name == "--save-list") {
-      cl.saveList = value();
+      cl.saveList = fileName();
     } else if (name == "--list") {
       cl.list = flag();
     } else if (name == "--seed") {
@@ -183,6 +191,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Setting
     onFile.settings = load(*cl.settingsFile);
     ApplyArguments(args, onFile);
     cl = std::move(onFile);
+    // Numbers beyond the lists load as no choice at all, which would write empty output.
+    const auto refuse = [&](const char* key, const char* range, const char* option) {
+      throw UsageError("settings file \"" + NameForMessage(*cl.settingsFile) + "\": [Program] " +
+                       key + " is not " + range + "; give " + option);
+    };
+    if (cl.settings.Shuffle == kNoSelection) refuse("Shuffle", "0, 1 or 2", "--order");
+    if (cl.settings.Path == kNoSelection) refuse("Path", "0, 1, 2 or 3", "--path");
   }
   if (!cl.list && !cl.saveList && !cl.output) {
     throw UsageError("nothing to do: give -o, --save-list or --list");

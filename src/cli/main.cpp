@@ -2,8 +2,13 @@
 // input box, then the gathered list is printed, saved and written as the output playlist, on the
 // same code the window uses.
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "input/input_selection.h"
 #include "util/filedir.h"
 #include "util/path_parts.h"
+#include "util/stru3.h"
 
 namespace quillarno {
 namespace {
@@ -44,10 +50,23 @@ std::string Summary(const OutputResult& result) {
   std::string text = "Wrote " + std::to_string(result.files.size()) +
                      (result.files.size() == 1 ? " file, " : " files, ") +
                      std::to_string(result.entries) + " entries";
-  if (!result.files.empty()) text += ": " + result.files.front();
-  if (result.files.size() > 1) text += " ... " + result.files.back();
+  if (!result.files.empty()) text += ": " + NameForMessage(result.files.front());
+  if (result.files.size() > 1) text += " ... " + NameForMessage(result.files.back());
   return text;
 }
+
+// The digit check's refusal, with the numbers it found too long.
+std::string TooFewDigits(const Workspace& workspace) {
+  const Settings& s = workspace.settings;
+  const std::int64_t last =
+      std::int64_t{s.StartNumber} + DividedFileTotal(s, workspace.OutputCount) - 1;
+  return "the file numbers " + std::to_string(s.StartNumber) + " to " + std::to_string(last) +
+         " need " + std::to_string(std::to_string(last).size()) + " digits, but --digits is " +
+         std::to_string(s.FigureCount);
+}
+
+// What the program was doing, for a failure that cannot say it itself (out of memory).
+const char* g_doing = "starting";
 
 int Run(const CommandLine& cl) {
   // Never destroyed: the process ends right after, and freeing every entry one by one would
@@ -68,8 +87,16 @@ int Run(const CommandLine& cl) {
   }
   const std::string workingFolder = CurrentFolder();
   std::vector<std::string> inputs;
-  for (const std::string& arg : cl.inputs) inputs.push_back(FullPath(arg, workingFolder));
+  for (const std::string& arg : cl.inputs) {
+    inputs.push_back(FullPath(arg, workingFolder));
+    // A drop only ever names what is there: a mistyped input would write an empty playlist.
+    struct stat st {};
+    if (::stat(inputs.back().c_str(), &st) != 0) {
+      throw IoError("cannot open input", inputs.back(), errno);
+    }
+  }
 
+  g_doing = "gathering the inputs";
   OpenInputItems(workspace, inputs);
   workspace.SetStatus("");
   if (cl.inputFolder) {
@@ -81,18 +108,22 @@ int Run(const CommandLine& cl) {
           ? *cl.count
           : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(), kMaxOutputCount));
 
+  g_doing = "printing the list";
   if (cl.list) PrintList(workspace.list);
+  g_doing = "saving the list";
   if (cl.saveList) {
     const std::string file = FullPath(*cl.saveList, workingFolder);
     SaveOriginalPlaylist(workspace, file);
-    report("Saved " + std::to_string(workspace.list.EntryCount()) + " entries: " + file);
+    report("Saved " + std::to_string(workspace.list.EntryCount()) +
+           " entries: " + NameForMessage(file));
   }
+  g_doing = "making the output";
   if (cl.output) {
     workspace.OutputFileName = FullPath(*cl.output, workingFolder);
     const OutputResult result = MakeM3uOutput(workspace);
     if (result.digitCheckFailed) {
       statusLine.Clear();
-      std::fprintf(stderr, "%s: %s\n", kProgram, std::string(kDigitsTooFew).c_str());
+      std::fprintf(stderr, "%s: %s\n", kProgram, TooFewDigits(workspace).c_str());
       return 1;
     }
     report(Summary(result));
@@ -126,6 +157,9 @@ int main(int argc, char* argv[]) {
   }
   try {
     return Run(cl);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory while %s\n", kProgram, g_doing);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
     return 1;

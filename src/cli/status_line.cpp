@@ -55,13 +55,15 @@ StatusLine::StatusLine(std::FILE* stream)
     : stream_(stream), terminal_(::isatty(::fileno(stream))) {}
 
 void StatusLine::Show(const std::string& text) {
+  // A folder's name may hold control characters; raw, they would steer the terminal.
+  const std::string escaped = EscapeControls(text);
   if (!terminal_) {
-    if (!text.empty()) std::fprintf(stream_, "%s\n", text.c_str());
+    if (!escaped.empty()) std::fprintf(stream_, "%s\n", escaped.c_str());
     return;
   }
-  if (text.empty() && !shown_) return;
+  if (escaped.empty() && !shown_) return;
   // Leave the last column free, so that the cursor never wraps to a new line.
-  const std::string fitted = FitToColumns(text, TerminalColumns(stream_) - 1);
+  const std::string fitted = FitToColumns(escaped, TerminalColumns(stream_) - 1);
   std::fprintf(stream_, "\r%s\x1b[K", fitted.c_str());
   std::fflush(stream_);
   shown_ = !text.empty();

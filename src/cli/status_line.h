@@ -19,7 +19,8 @@ class StatusLine {
   StatusLine(const StatusLine&) = delete;
   StatusLine& operator=(const StatusLine&) = delete;
 
-  void Show(const std::string& text);  // "" empties the line
+  // Shows `text`, its control characters escaped; "" empties the line.
+  void Show(const std::string& text);
   void Clear() { Show(""); }
 
  private:

@@ -130,7 +130,15 @@ bool NoEntryCanBeTaken(const SpecifiedList& list) {
 }  // namespace
 
 int EntryPercent(const SpecifiedList& list, std::size_t index) {
-  return StrToInt(list.Entry(index).Percent);
+  const SpecifiedEntry& entry = list.Entry(index);
+  if (const auto rate = ParseInteger(entry.Percent)) return *rate;
+  std::string message = "The play rate '" + EscapeControls(entry.Percent) + "' of \"" +
+                        NameForMessage(entry.Path) + "\" is not a valid integer value";
+  if (const std::string_view playlist = list.RateOrigin(index); !playlist.empty()) {
+    message +=
+        " (it comes from a play-rate line of the playlist \"" + NameForMessage(playlist) + "\")";
+  }
+  throw ConversionError(message);
 }
 
 void ShuffleVisitOrder(std::vector<int>& visitOrder) {

@@ -13,8 +13,8 @@ namespace quillarno {
 // The lines of one output run, in order.
 using OutputList = std::vector<std::string>;
 
-// The play rate of the entry at `index` as a decimal integer; throws ConversionError when its
-// text is not one.
+// The play rate of the entry at `index` as a decimal integer; throws ConversionError naming the
+// entry, and the playlist that gave it the rate, when its text is not one.
 int EntryPercent(const SpecifiedList& list, std::size_t index);
 
 // Fills `visitOrder` with a random permutation of 0 to its size - 1. Draws Random(n),

@@ -101,6 +101,7 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   int number = settings.StartNumber;
   std::size_t next = 0;  // lines before it have moved into a file
   std::vector<std::string> part;
+  std::vector<std::string> texts;
   for (int k = 0; next < outputList.size(); ++k, ++number) {
     std::size_t quota;
     if (settings.FixListCount) {
@@ -116,13 +117,17 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
     part.push_back(CommentLine(settings));
     std::move(outputList.begin() + static_cast<std::ptrdiff_t>(next),
               outputList.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(part));
-    const std::string fileName =
-        DividedFileName(workspace.OutputFileName, number, settings.FigureCount, workspace.syntax);
-    WriteList(fileName, part, settings);
-    result.files.push_back(fileName);
+    result.files.push_back(
+        DividedFileName(workspace.OutputFileName, number, settings.FigureCount, workspace.syntax));
+    texts.push_back(FileText(part));
     result.entries += end - next;
     next = end;
   }
+  // All files at once: one flush for the lot instead of one per file.
+  std::vector<TextFile> files;
+  files.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) files.push_back({result.files[i], texts[i]});
+  WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None);
   workspace.SetStatus("");
   return result;
 }

@@ -59,8 +59,10 @@ void WriteList(const std::string& fileName, std::span<const std::string> lines,
                const Settings& settings);
 
 // Writes the output list, which it consumes, as the options of the workspace say, and sets the
-// final status text: "" when done, kDigitsTooFew when the digit check refuses. A failed write
-// ends it at once (IoError); files written before stay.
+// final status text: "" when done, kDigitsTooFew when the digit check refuses. The files of a
+// division are written together (WriteTextFiles): when one cannot be written none is replaced,
+// and a failure while they are replaced leaves those before it replaced; the IoError says how
+// many.
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace);
 
 // The output command: shows kOutputRunning, builds the output list and writes it. On failure the

@@ -1,7 +1,10 @@
 #include "core/playlist_reader.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -24,7 +27,7 @@ bool HasDirective(std::string_view line, std::string_view directive, std::string
 // Calls `line` for every line of `text`: lines end with CR LF, a lone CR or a lone LF, and a
 // last line without an ending counts.
 template <typename LineFn>
-void ForEachLine(std::string_view text, LineFn&& line) {
+void ForEachLineOf(std::string_view text, LineFn&& line) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = start;
@@ -37,73 +40,100 @@ void ForEachLine(std::string_view text, LineFn&& line) {
   }
 }
 
-// Reads a playlist and all it includes as a graph: every playlist file (by full path) is read
-// once, however often it is included, and the size of its expansion is known before anything
-// is expanded, so that includes that multiply (a list that includes another twice, thirty
-// levels deep) fail at once instead of filling the memory.
+// One line of a playlist file: where it stands in the file's buffer (which a bound keeps under
+// 4 GiB), and what it is.
+struct Line {
+  static constexpr std::int32_t kAsItIs = -1;     // taken as it is
+  static constexpr std::int32_t kNamesFile = -2;  // names an existing file in its folder
+  std::uint32_t offset;
+  std::uint32_t size;
+  std::int32_t kind;  // kAsItIs, kNamesFile, or the node of the playlist it includes
+};
+
+struct IdentityHash {
+  std::size_t operator()(const FileIdentity& id) const {
+    return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15u ^ id.device);
+  }
+};
+
+// Reads a playlist and all it includes as a graph: every playlist file (by device and inode, so
+// that links and other spellings of its path count as the same file) is read once, however often
+// it is included, and the size of its expansion is known before anything is expanded, so that
+// includes that multiply (a list that includes another twice, thirty levels deep, or one list
+// reached through two links to its folder) fail at once instead of filling the memory. A file's
+// lines are views into its one buffer.
 class PlaylistGraph {
  public:
-  explicit PlaylistGraph(const std::string& fullPath) { root_ = Load(fullPath, 0); }
-
-  void AppendTo(std::vector<std::string>& lines) {
-    lines.reserve(lines.size() + nodes_[root_].lineCount);
-    Expand(root_, true, lines);
-  }
-
- private:
-  struct Line {
-    std::string text;  // the line as it goes to the flat list (unused for an include)
-    int include = -1;  // the included playlist's node, or -1
-  };
   struct Node {
     std::string path;
     FileIdentity identity;
+    std::string text;  // the file's bytes
     std::vector<Line> lines;
     std::size_t lineCount = 0;  // lines of the expansion, include lines replaced
     std::size_t byteCount = 0;
-    int references = 0;  // include lines naming this node
-    bool open = false;   // on the chain of includes being read
+    bool open = false;  // on the chain of includes being read
   };
 
+  explicit PlaylistGraph(const std::string& fullPath) { root_ = Load(fullPath, 0); }
+
+  // The lines of the expansion, in order: calls `line(text, namesFile, node)` for each, where
+  // `namesFile` tells that the text names an existing file relative to the folder of `node`'s
+  // playlist.
+  template <typename LineFn>
+  void ForEachLine(LineFn&& line) const {
+    Expand(root_, line);
+  }
+  std::size_t LineCount() const { return nodes_[root_].lineCount; }
+
+ private:
   int Load(const std::string& path, int depth) {
-    if (const auto found = byPath_.find(path); found != byPath_.end()) {
-      if (nodes_[found->second].open) throw Cycle(path);
-      return found->second;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+      if (const int known = Known({st.st_dev, st.st_ino}, path); known >= 0) return known;
     }
     if (depth > kMaxIncludeDepth) {
       throw PlaylistError("Includes nested deeper than " + std::to_string(kMaxIncludeDepth) +
-                          " levels at playlist \"" + path + "\"");
+                          " levels at playlist \"" + NameForMessage(path) + "\"");
     }
     FileIdentity identity;
-    const std::string text = ReadWholeFile(path, &identity, kMaxPlaylistBytes);
-    for (const int n : chain_) {
-      if (nodes_[n].identity == identity) throw Cycle(path);
-    }
+    std::string text = ReadWholeFile(path, &identity, kMaxPlaylistBytes);
+    // Renamed or replaced since the stat: the file read is the one that counts.
+    if (const int known = Known(identity, path); known >= 0) return known;
 
     const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{path, identity, {}, 0, 0, 0, true});
-    byPath_.emplace(path, index);
+    nodes_.push_back(Node{path, identity, std::move(text), {}, 0, 0, true});
+    byIdentity_.emplace(identity, index);
     chain_.push_back(index);
 
+    const std::string_view content = nodes_[index].text;
     const std::string_view folder = FolderPart(path);
     std::vector<Line> lines;
+    // Counted first, so that the table is made once at its size.
+    std::size_t count = 0;
+    ForEachLineOf(content, [&count](std::string_view) { ++count; });
+    lines.reserve(count);
     std::size_t lineCount = 0;
     std::size_t byteCount = 0;
-    ForEachLine(text, [&](std::string_view line) {
+    ForEachLineOf(content, [&](std::string_view line) {
+      const auto offset = static_cast<std::uint32_t>(line.data() - content.data());
+      const auto size = static_cast<std::uint32_t>(line.size());
       std::string_view includePath;
       if (IsIncludeLine(line, &includePath)) {
         const int child = Load(AbsolutePath(includePath, folder), depth + 1);
-        ++nodes_[child].references;
         lineCount += nodes_[child].lineCount;
         byteCount += nodes_[child].byteCount;
-        lines.push_back({std::string(), child});
-      } else {
-        lines.push_back({ResolveLine(line, folder), -1});
+        lines.push_back({offset, size, child});
+      } else if (const std::size_t named = NamedFileSize(line, folder)) {
+        lines.push_back({offset, size, Line::kNamesFile});
         lineCount += 1;
-        byteCount += lines.back().text.size();
+        byteCount += named;
+      } else {
+        lines.push_back({offset, size, Line::kAsItIs});
+        lineCount += 1;
+        byteCount += line.size();
       }
       if (lineCount > kMaxPlaylistLines || byteCount > kMaxPlaylistBytes) {
-        throw PlaylistError("Playlist \"" + path + "\" expands to more than " +
+        throw PlaylistError("Playlist \"" + NameForMessage(path) + "\" expands to more than " +
                             std::to_string(kMaxPlaylistLines) + " lines or " +
                             std::to_string(kMaxPlaylistBytes >> 20) + " MB with its includes");
       }
@@ -118,39 +148,51 @@ class PlaylistGraph {
     return index;
   }
 
-  // A line that names an existing file in the playlist's folder becomes that file's full path.
-  // Directives, comments and empty lines never name an entry and stay as they are.
-  static std::string ResolveLine(std::string_view line, std::string_view folder) {
-    if (line.empty() || line.front() == '#') return std::string(line);
-    std::string absolute = AbsolutePath(line, folder);
-    if (FileExists(absolute)) return absolute;
-    return std::string(line);
+  // The node of a file read already, or -1; a file still being read is an include cycle.
+  int Known(const FileIdentity& identity, const std::string& path) const {
+    const auto found = byIdentity_.find(identity);
+    if (found == byIdentity_.end()) return -1;
+    if (nodes_[found->second].open) {
+      const std::string& from = nodes_[chain_.back()].path;
+      throw PlaylistError("Playlist \"" + NameForMessage(path) +
+                          "\" includes itself (included again by \"" + NameForMessage(from) +
+                          "\")");
+    }
+    return found->second;
   }
 
-  PlaylistError Cycle(const std::string& path) const {
-    const std::string& from = nodes_[chain_.back()].path;
-    return PlaylistError("Playlist \"" + path + "\" includes itself (included again by \"" + from +
-                         "\")");
+  // The length of the full path when the line names an existing file (not a folder) in the
+  // playlist's folder, else 0. Directives, comments and empty lines never name an entry.
+  static std::size_t NamedFileSize(std::string_view line, std::string_view folder) {
+    if (line.empty() || line.front() == '#') return 0;
+    const std::string absolute = AbsolutePath(line, folder);
+    return FileExists(absolute) ? absolute.size() : 0;
   }
 
-  // `once`: this expansion is the only one of the node, so its lines may be moved out.
-  void Expand(int index, bool once, std::vector<std::string>& out) {
-    for (Line& line : nodes_[index].lines) {
-      if (line.include >= 0) {
-        Expand(line.include, once && nodes_[line.include].references == 1, out);
-      } else if (once) {
-        out.push_back(std::move(line.text));
+  template <typename LineFn>
+  void Expand(int index, LineFn& line) const {
+    const Node& node = nodes_[index];
+    const std::string_view content = node.text;
+    for (const Line& l : node.lines) {
+      if (l.kind >= 0) {
+        Expand(l.kind, line);
       } else {
-        out.push_back(line.text);
+        line(content.substr(l.offset, l.size), l.kind == Line::kNamesFile, node);
       }
     }
   }
 
-  std::vector<Node> nodes_;
-  std::unordered_map<std::string, int> byPath_;
+  std::deque<Node> nodes_;  // never moved: lines are views into their texts
+  std::unordered_map<FileIdentity, int, IdentityHash> byIdentity_;
   std::vector<int> chain_;
   int root_ = -1;
 };
+
+PlaylistGraph ReadGraph(const std::string& path) {
+  // An absolute path needs no base; only a relative one asks for the working directory.
+  const std::string base = DrivePart(path).empty() ? CurrentFolder() : std::string();
+  return PlaylistGraph(AbsolutePath(path, base));
+}
 
 }  // namespace
 
@@ -168,28 +210,37 @@ bool IsPlayRateLine(std::string_view line, std::string_view* rest) {
 }
 
 void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines) {
-  // An absolute path needs no base; only a relative one asks for the working directory.
-  const std::string base = DrivePart(path).empty() ? CurrentFolder() : std::string();
-  PlaylistGraph(AbsolutePath(path, base)).AppendTo(lines);
+  const PlaylistGraph graph = ReadGraph(path);
+  lines.reserve(lines.size() + graph.LineCount());
+  graph.ForEachLine([&](std::string_view line, bool namesFile, const PlaylistGraph::Node& node) {
+    lines.push_back(namesFile ? AbsolutePath(line, FolderPart(node.path)) : std::string(line));
+  });
 }
 
 void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {
-  std::vector<std::string> lines;
-  ReadPlaylistLines(path, lines);
+  const PlaylistGraph graph = ReadGraph(path);
   const std::string workingFolder = CurrentFolder();
+  SpecifiedList& list = workspace.list;
   std::string currentPercent = "100";
-  for (std::string& line : lines) {
+  list.SetRateOrigin({}, {});
+  graph.ForEachLine([&](std::string_view line, bool namesFile, const PlaylistGraph::Node& node) {
     std::string_view rate;
     if (IsPlayRateLine(line, &rate)) {
       currentPercent = rate;
-      continue;
+      // A rate that is no number fails only where it is used; the error then names its playlist.
+      if (ParseInteger(rate)) {
+        list.SetRateOrigin({}, {});
+      } else {
+        list.SetRateOrigin(node.path, currentPercent);
+      }
+      return;
     }
-    if (line.empty() || line.front() == '#') continue;
-    std::string entry = AbsolutePath(line, workingFolder);
-    std::string().swap(line);  // the flat list shrinks as the entries grow
-    if (!AcceptsExtension(entry, workspace.settings)) continue;
-    workspace.list.AddEntry(std::move(entry), currentPercent);
-  }
+    if (line.empty() || line.front() == '#') return;
+    std::string entry = AbsolutePath(line, namesFile ? FolderPart(node.path) : workingFolder);
+    if (!AcceptsExtension(entry, workspace.settings)) return;
+    list.AddEntry(std::move(entry), currentPercent);
+  });
+  list.SetRateOrigin({}, {});
 }
 
 }  // namespace quillarno

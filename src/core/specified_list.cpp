@@ -44,6 +44,32 @@ void SpecifiedList::SetPercent(std::size_t index, std::string percent) {
 void SpecifiedList::ClearList() {
   entries_.clear();
   registered_.Clear();
+  origins_.clear();
+}
+
+void SpecifiedList::SetRateOrigin(std::string playlist, std::string percent) {
+  if (origins_.empty() && playlist.empty()) return;
+  if (!origins_.empty()) {
+    RateOriginRun& last = origins_.back();
+    if (last.playlist == playlist && last.percent == percent) return;
+    if (last.first == entries_.size()) {  // no entry came under the last one
+      last.playlist = std::move(playlist);
+      last.percent = std::move(percent);
+      return;
+    }
+  }
+  origins_.push_back({entries_.size(), std::move(playlist), std::move(percent)});
+}
+
+std::string_view SpecifiedList::RateOrigin(std::size_t index) const {
+  const auto after =
+      std::upper_bound(origins_.begin(), origins_.end(), index,
+                       [](std::size_t i, const RateOriginRun& run) { return i < run.first; });
+  if (after == origins_.begin() || index >= entries_.size()) return {};
+  const RateOriginRun& run = *(after - 1);
+  // A rate changed since is no longer the playlist's.
+  return entries_[index].Percent == run.percent ? std::string_view(run.playlist)
+                                                : std::string_view();
 }
 
 void SpecifiedList::RegisterAllPaths() {

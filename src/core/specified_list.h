@@ -81,10 +81,26 @@ class SpecifiedList {
 
   const RegisteredPaths& Registered() const { return registered_; }
 
+  // Notes that the entries added from now on have the play rate `percent` from a play-rate line
+  // of the playlist `playlist` ("" for none worth naming), so that a failure to convert it can
+  // name that playlist.
+  void SetRateOrigin(std::string playlist, std::string percent);
+
+  // The playlist whose play-rate line gave the entry at `index` the play rate it still has, or
+  // "" when none is known.
+  std::string_view RateOrigin(std::size_t index) const;
+
  private:
+  // Rate origins in the order of the entries: each holds from its first entry to the next one's.
+  struct RateOriginRun {
+    std::size_t first;
+    std::string playlist, percent;
+  };
+
   const Settings& settings_;
   std::vector<SpecifiedEntry> entries_;
   RegisteredPaths registered_;
+  std::vector<RateOriginRun> origins_;
 };
 
 // True when the path's extension (ASCII letters folded) is ".m3u" or ".m3u8", ".mp3" or ".mp4" and

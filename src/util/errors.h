@@ -13,12 +13,15 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A file could not be read, created, written or replaced. Names the file and the system's reason.
+// A file could not be read, created, written or replaced. Names the file (as NameForMessage
+// shows it) and the system's reason.
 class IoError : public Error {
  public:
   IoError(const std::string& what, const std::string& fileName, int errorCode);
   // With a reason of the program's own instead of the system's.
   IoError(const std::string& what, const std::string& fileName, const std::string& reason);
+  // The same failure, with `note` added to its message.
+  IoError(const IoError& cause, const std::string& note);
   const std::string& fileName() const noexcept { return fileName_; }
   int errorCode() const noexcept { return errorCode_; }
 

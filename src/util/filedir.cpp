@@ -1,47 +1,143 @@
 #include "util/filedir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "util/errors.h"
 
 namespace quillarno {
 namespace {
 
-// Writes every byte to `fd`; returns 0 or the error code.
-int WriteAll(int fd, std::string_view text) {
+constexpr auto npos = std::string_view::npos;
+
+// Links followed from an output name before it counts as a loop, as the system counts them.
+constexpr int kMaxLinks = 40;
+
+constexpr std::string_view kTemporaryPrefix = ".quillarno-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+WriteStepHook& StepHook() {
+  static WriteStepHook hook;
+  return hook;
+}
+
+void Step(WriteStep step, const std::string& fileName) {
+  if (const WriteStepHook& hook = StepHook()) hook(step, fileName);
+}
+
+// A file descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now; returns 0 or the error code.
+  int Close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes every byte to `fd`, at `offset` or, when it is negative, where the file stands; returns
+// 0 or the error code.
+int WriteAll(int fd, std::string_view text, off_t offset = -1) {
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const ssize_t n = offset < 0 ? ::write(fd, text.data(), text.size())
+                                 : ::pwrite(fd, text.data(), text.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     text.remove_prefix(static_cast<std::size_t>(n));
+    if (offset >= 0) offset += n;
   }
   return 0;
 }
 
-// Writes, flushes and closes; returns 0 or the first error code.
-int WriteAndClose(int fd, std::string_view text, bool sync) {
-  int error = WriteAll(fd, text);
-  if (error == 0 && sync && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+// Fills `buffer` from `offset` on; returns 0 or the error code (EIO when the file is shorter).
+int ReadAll(int fd, std::string& buffer, off_t offset) {
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    const ssize_t n = ::pread(fd, buffer.data() + filled, buffer.size() - filled,
+                              offset + static_cast<off_t>(filled));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    filled += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
+std::string FolderOf(std::string_view path) {
+  const std::string_view folder = FolderPart(path);
+  return folder.empty() ? std::string(".") : std::string(folder);
+}
+
+// ".quillarno-PID-XXXXXXXX.tmp": the process id tells a later write whether the run that made it
+// is still going.
 std::string TemporaryName(std::string_view folder) {
   static std::mt19937 generator{std::random_device{}()};
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string name(folder);
-  name += ".quillarno-";
+  name += kTemporaryPrefix;
+  name += std::to_string(::getpid());
+  name += '-';
   for (int i = 0; i < 8; ++i) name += kLetters[generator() % (sizeof kLetters - 1)];
-  name += ".tmp";
+  name += kTemporarySuffix;
   return name;
+}
+
+// The process that made the temporary file called `name`, or 0 when it is no such file.
+pid_t MakerOfTemporary(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return 0;
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == npos || name.size() - dash - 1 != 8) return 0;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + dash, pid);
+  return error == std::errc() && end == name.data() + dash ? pid : 0;
+}
+
+// Removes the temporary files in `folder` whose maker is no longer running: what a killed run
+// left behind.
+void RemoveLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t maker = MakerOfTemporary(entry->d_name);
+    if (maker <= 0 || maker == ::getpid()) continue;
+    // EPERM: running, under another user.
+    if (::kill(maker, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 // Creates a new temporary file in `folder`; returns its descriptor, or -1 with errno set.
@@ -54,26 +150,274 @@ int CreateTemporary(std::string_view folder, std::string& name) {
   return -1;
 }
 
-// The plain way: back up, then create or empty the file itself and write into it.
-void WriteInPlace(const std::string& fileName, std::string_view text, bool makeBackup) {
-  if (makeBackup) MakeBackupFile(fileName);
-  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw IoError("cannot create file", fileName, errno);
-  if (const int error = WriteAndClose(fd, text, false)) {
+bool OnProcFileSystem(const std::string& folder) {
+  struct statfs fs {};
+  return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+std::string ReadLink(const std::string& link, const std::string& fileName) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    if (n < 0) throw IoError("cannot create file", fileName, errno);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// What one name of a write stands for, and how far its write has come.
+struct Target {
+  const TextFile* file = nullptr;
+  std::string path;       // the file replaced: the name, or the file its links lead to
+  bool through = false;   // a device, FIFO, socket or descriptor: written as it is
+  bool append = false;    // through a descriptor's link: after what it holds
+  bool exists = false;    // a regular file stands at `path`
+  mode_t mode = 0;        // its permission bits
+  bool inPlace = false;   // no temporary could be made: rewritten where it stands
+  std::string temporary;  // the temporary file while it exists
+};
+
+// Follows the links from the file name to what the write must replace or write through.
+Target Resolve(const TextFile& file) {
+  const std::string& fileName = file.name;
+  if (FileNamePart(fileName).empty()) {
+    throw IoError("cannot create file", fileName, fileName.empty() ? ENOENT : EISDIR);
+  }
+  if (fileName.find('\0') != npos) throw IoError("cannot create file", fileName, EINVAL);
+  Target target;
+  target.file = &file;
+  std::string path = fileName;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) throw IoError("cannot create file", fileName, errno);
+      target.path = std::move(path);  // a new file; its folder may be missing
+      return target;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == kMaxLinks) throw IoError("cannot create file", fileName, ELOOP);
+      // /dev/stdout and the like: the link names an open file of a process, whatever it is.
+      if (OnProcFileSystem(FolderOf(path))) {
+        target.path = fileName;
+        target.through = target.append = true;
+        return target;
+      }
+      std::string next = ReadLink(path, fileName);
+      path = next.starts_with('/') ? std::move(next) : std::string(FolderPart(path)) + next;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) throw IoError("cannot create file", fileName, EISDIR);
+    target.path = std::move(path);
+    if (S_ISREG(st.st_mode)) {
+      target.exists = true;
+      target.mode = st.st_mode & 07777;
+    } else {
+      target.through = true;
+    }
+    return target;
+  }
+}
+
+// Removes the temporaries that are left when the write ends.
+class TemporaryGuard {
+ public:
+  explicit TemporaryGuard(std::vector<Target>& targets) : targets_(targets) {}
+  ~TemporaryGuard() {
+    for (Target& t : targets_) {
+      if (!t.temporary.empty()) ::unlink(t.temporary.c_str());
+    }
+  }
+  TemporaryGuard(const TemporaryGuard&) = delete;
+  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+
+ private:
+  std::vector<Target>& targets_;
+};
+
+// Puts the text into a new temporary file beside the target; `flush` flushes it at once. Where
+// the folder allows no new file the target is marked to be rewritten in place, which needs a
+// file there and no backup.
+void WriteTemporary(Target& target, Backup backup, bool flush) {
+  const std::string& fileName = target.file->name;
+  const bool makeBackup = backup == Backup::Keep && target.exists;
+  // Without a backup the file itself is rewritten, which its access rights must allow; with one
+  // it is moved aside first, which only the folder's rights decide.
+  if (target.exists && !makeBackup && ::access(target.path.c_str(), W_OK) != 0) {
+    throw IoError("cannot create file", fileName, errno);
+  }
+  Descriptor fd(CreateTemporary(FolderPart(target.path), target.temporary));
+  if (fd.get() < 0) {
+    const int error = errno;
+    target.temporary.clear();
+    if ((error == EACCES || error == EPERM) && target.exists) {
+      // A file that is its own backup name has none made.
+      if (makeBackup && BackupName(target.path) != target.path) {
+        throw IoError("cannot make the backup of file", fileName,
+                      "its folder allows no new file; nothing was changed");
+      }
+      target.inPlace = true;
+      return;
+    }
+    throw IoError("cannot create file", fileName, error);
+  }
+  if (target.exists) ::fchmod(fd.get(), target.mode);
+  int error = WriteAll(fd.get(), target.file->text);
+  if (error == 0 && flush) {
+    Step(WriteStep::TemporaryWritten, fileName);
+    if (::fdatasync(fd.get()) != 0) error = errno;
+  }
+  if (const int closeError = fd.Close(); error == 0) error = closeError;
+  if (error != 0) throw IoError("cannot write file", fileName, error);
+  if (!flush) Step(WriteStep::TemporaryWritten, fileName);
+}
+
+// Flushes the temporaries of many files: once per file system, which is far cheaper than once
+// per file.
+void FlushTemporaries(const std::vector<Target>& targets) {
+  std::vector<std::string> folders;
+  std::vector<dev_t> flushed;
+  for (const Target& t : targets) {
+    if (t.temporary.empty()) continue;
+    std::string folder = FolderOf(t.path);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+      throw IoError("cannot write file", t.file->name, errno);
+    }
+    if (std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
+      if (::syncfs(fd.get()) != 0) throw IoError("cannot write file", t.file->name, errno);
+      flushed.push_back(st.st_dev);
+    }
+    folders.push_back(std::move(folder));
+  }
+}
+
+// Writes the text through a device, FIFO, socket or descriptor, which is opened as it is.
+void WriteThrough(const Target& target) {
+  const std::string& fileName = target.file->name;
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.append ? O_APPEND : 0);
+  Descriptor fd(::open(fileName.c_str(), flags));
+  if (fd.get() < 0) throw IoError("cannot open file", fileName, errno);
+  int error = WriteAll(fd.get(), target.file->text);
+  struct stat st {};
+  if (error == 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::fdatasync(fd.get()) != 0) {
+    error = errno;
+  }
+  if (const int closeError = fd.Close(); error == 0) error = closeError;
+  if (error != 0) throw IoError("cannot write file", fileName, error);
+}
+
+// Rewrites a file in its place without ever leaving less than was there: the part of the text
+// beyond the old end goes first, so that a full disk fails before an old byte is touched; the old
+// bytes that the text covers are kept and written back when the rest fails.
+void WriteInPlace(const Target& target) {
+  const std::string& fileName = target.file->name;
+  const std::string_view text = target.file->text;
+  Descriptor fd(::open(target.path.c_str(), O_RDWR | O_CLOEXEC));
+  if (fd.get() < 0) throw IoError("cannot open file", fileName, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read file", fileName, errno);
+  const auto oldSize = static_cast<std::size_t>(st.st_size);
+  std::string covered(std::min(oldSize, text.size()), '\0');
+  if (const int error = ReadAll(fd.get(), covered, 0)) {
+    throw IoError("cannot read file", fileName, error);
+  }
+  int error = 0;
+  if (text.size() > oldSize) {
+    error = WriteAll(fd.get(), text.substr(oldSize), static_cast<off_t>(oldSize));
+    if (error != 0) {
+      ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
+      throw IoError("cannot write file", fileName, error);
+    }
+  }
+  error = WriteAll(fd.get(), text.substr(0, covered.size()), 0);
+  if (error == 0 && text.size() < oldSize &&
+      ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0) {
+    error = errno;
+  }
+  if (error == 0 && ::fdatasync(fd.get()) != 0) error = errno;
+  if (error != 0) {
+    WriteAll(fd.get(), covered, 0);
+    ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
+    ::fdatasync(fd.get());
     throw IoError("cannot write file", fileName, error);
   }
+  if (const int closeError = fd.Close()) throw IoError("cannot write file", fileName, closeError);
+}
+
+// Makes the backup and puts the temporary in the file's place. The file's name exists at every
+// instant: the backup is a second name of the old file (a hard link, renamed over the older
+// backup) until the temporary is renamed over the name. Without hard links the file is renamed to
+// its backup just before, as the only way left.
+void Replace(Target& target, Backup backup) {
+  const std::string& fileName = target.file->name;
+  const std::string backupName = BackupName(target.path);
+  bool moved = false;  // the old file went to its backup name by a rename
+  if (backup == Backup::Keep && target.exists && backupName != target.path) {
+    std::string second;
+    bool linked = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      second = TemporaryName(FolderPart(target.path));
+      linked = ::link(target.path.c_str(), second.c_str()) == 0;
+      if (linked || errno != EEXIST) break;
+    }
+    bool made = false;
+    if (linked) {
+      try {
+        Step(WriteStep::BackupLinked, fileName);
+      } catch (...) {
+        ::unlink(second.c_str());
+        throw;
+      }
+      made = ::rename(second.c_str(), backupName.c_str()) == 0;
+      if (!made) ::unlink(second.c_str());
+    } else {
+      made = moved = ::rename(target.path.c_str(), backupName.c_str()) == 0;
+    }
+    // A backup that cannot be made leaves the older one; the file is replaced all the same.
+    if (made) Step(WriteStep::BackupMade, fileName);
+  }
+  if (::rename(target.temporary.c_str(), target.path.c_str()) != 0) {
+    const int error = errno;
+    if (moved) ::rename(backupName.c_str(), target.path.c_str());
+    throw IoError("cannot replace file", fileName, error);
+  }
+  target.temporary.clear();
+}
+
+// Flushes the folders of the replaced files, each once, so that the renames are on disk.
+void FlushFolders(const std::vector<Target>& targets) {
+  std::vector<std::string> folders;
+  for (const Target& t : targets) {
+    if (t.through || t.inPlace) continue;
+    std::string folder = FolderOf(t.path);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot flush a folder (EINVAL); their renames are as safe as they get.
+    if (fd.get() >= 0 && ::fsync(fd.get()) != 0 && errno != EINVAL) {
+      throw IoError("cannot write file", t.file->name, errno);
+    }
+    folders.push_back(std::move(folder));
+  }
+  if (!targets.empty()) Step(WriteStep::FoldersFlushed, targets.back().file->name);
+}
+
+// How far a write of several files had come when it failed.
+std::string ReplacedNote(std::size_t replaced, std::size_t total) {
+  if (replaced == 0) return " (none of the " + std::to_string(total) + " files was replaced)";
+  return " (" + std::to_string(replaced) + " of the " + std::to_string(total) +
+         " files had been replaced; the others are as they were)";
 }
 
 }  // namespace
 
 std::string BackupName(std::string_view fileName, PathSyntax syntax) {
   return ChangeExtension(fileName, ".bak", syntax);
-}
-
-void MakeBackupFile(const std::string& fileName) {
-  const std::string backup = BackupName(fileName);
-  ::unlink(backup.c_str());
-  ::rename(fileName.c_str(), backup.c_str());
 }
 
 std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
@@ -94,16 +438,20 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
   if (error == 0 && !tooLarge) {
     content.resize(static_cast<std::size_t>(st.st_size));
     std::size_t filled = 0;
+    // Once the size fstat gave is read, a small probe tells whether the file grew since, so
+    // that the buffer is not enlarged (and copied) for nothing.
+    char probe[4096];
     for (;;) {
-      // A file that grew since fstat is read to its end, within the bound.
-      if (filled == content.size()) content.resize(content.size() + 65536);
-      const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+      const bool full = filled == content.size();
+      const ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                             : ::read(fd, content.data() + filled, content.size() - filled);
       if (n < 0) {
         if (errno == EINTR) continue;
         error = errno;
         break;
       }
       if (n == 0) break;
+      if (full) content.append(probe, static_cast<std::size_t>(n));
       filled += static_cast<std::size_t>(n);
       if (filled > maxSize) {
         tooLarge = true;
@@ -168,42 +516,52 @@ void CreateFolders(const std::string& folder, unsigned mode) {
 }
 
 void WriteTextFile(const std::string& fileName, std::string_view text, Backup backup) {
-  if (FileNamePart(fileName).empty()) {
-    throw IoError("cannot create file", fileName, fileName.empty() ? ENOENT : EISDIR);
-  }
-  struct stat old {};
-  const bool exists = ::stat(fileName.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) throw IoError("cannot create file", fileName, EISDIR);
-  const bool makeBackup = backup == Backup::Keep && exists;
-  // Without a backup the file itself is rewritten, which its access rights must allow; with one
-  // it is moved aside first, which only the folder's rights decide.
-  if (exists && !makeBackup && ::access(fileName.c_str(), W_OK) != 0) {
-    throw IoError("cannot create file", fileName, errno);
+  const TextFile file{fileName, text};
+  WriteTextFiles({&file, 1}, backup);
+}
+
+void WriteTextFiles(std::span<const TextFile> files, Backup backup) {
+  std::vector<Target> targets;
+  targets.reserve(files.size());
+  for (const TextFile& file : files) targets.push_back(Resolve(file));
+  std::vector<std::string> folders;
+  for (const Target& t : targets) {
+    if (t.through) continue;
+    std::string folder = FolderOf(t.path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      RemoveLeftovers(folder);
+      folders.push_back(std::move(folder));
+    }
   }
 
-  std::string temporary;
-  const int fd = CreateTemporary(FolderPart(fileName), temporary);
-  if (fd < 0) {
-    if (errno == EACCES || errno == EPERM) return WriteInPlace(fileName, text, makeBackup);
-    throw IoError("cannot create file", fileName, errno);
-  }
-  if (exists) ::fchmod(fd, old.st_mode & 07777);
-  if (const int error = WriteAndClose(fd, text, true)) {
-    ::unlink(temporary.c_str());
-    throw IoError("cannot write file", fileName, error);
-  }
+  TemporaryGuard guard(targets);
+  const bool single = targets.size() == 1;
+  std::size_t replaced = 0;
+  try {
+    for (Target& t : targets) {
+      if (!t.through) WriteTemporary(t, backup, single);
+    }
+    if (!single) FlushTemporaries(targets);
+    if (!targets.empty()) Step(WriteStep::TemporariesFlushed, targets.back().file->name);
 
-  const std::string backupName = BackupName(fileName);
-  // rename() replaces an older backup in the same step; when it fails the file stays in place
-  // and is replaced without a backup, as when its backup could not be deleted.
-  const bool movedToBackup =
-      makeBackup && backupName != fileName && ::rename(fileName.c_str(), backupName.c_str()) == 0;
-  if (::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    const int error = errno;
-    if (movedToBackup) ::rename(backupName.c_str(), fileName.c_str());
-    ::unlink(temporary.c_str());
-    throw IoError("cannot replace file", fileName, error);
+    for (Target& t : targets) {
+      if (t.through) {
+        WriteThrough(t);
+      } else if (t.inPlace) {
+        WriteInPlace(t);
+      } else {
+        Replace(t, backup);
+      }
+      ++replaced;
+      Step(WriteStep::Replaced, t.file->name);
+    }
+    FlushFolders(targets);
+  } catch (const IoError& e) {
+    if (single) throw;
+    throw IoError(e, ReplacedNote(replaced, targets.size()));
   }
 }
+
+void SetWriteStepHook(WriteStepHook hook) { StepHook() = std::move(hook); }
 
 }  // namespace quillarno

@@ -3,6 +3,8 @@
 // program writes goes through WriteTextFile.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,10 +19,6 @@ enum class Backup {
 
 // The backup name of a file: its extension replaced by ".bak", or ".bak" appended.
 std::string BackupName(std::string_view fileName, PathSyntax syntax = kHostSyntax);
-
-// Turns an existing file into its backup: deletes the backup name, then renames the file to it.
-// Failures are not reported: a file that cannot be moved stays where it is.
-void MakeBackupFile(const std::string& fileName);
 
 // The whole content of a regular file, bytes unchanged. Throws IoError naming the file when it
 // cannot be opened or read, or is no regular file (a folder, a pipe, a device: a pipe is never
@@ -49,14 +47,56 @@ void CreateFolders(const std::string& folder, unsigned mode = 0777);
 
 // Writes `text` (bytes, unchanged) as the whole content of `fileName`.
 //
-// The bytes go to a temporary file beside it, which replaces the file only once it is complete,
-// so a failed write never damages what was there. With Backup::Keep the file replaced becomes its
-// backup at that moment (a file whose own backup name it is simply is replaced). The replaced
-// file's permission bits carry over; without a backup, a file the user may not write is refused.
-// Where no temporary file can be made in the folder, the file is rewritten in place. Throws IoError
-// naming the file when it cannot be created or written; the existing file and its backup are then
-// as they were.
+// What stands at the name decides how:
+// - a regular file, or nothing: the bytes go to a temporary file beside it, which replaces the
+//   file only once it is complete and flushed, so that a failed write never damages what was
+//   there and the name names a whole file at every instant, also when the program is killed.
+//   With Backup::Keep the file replaced becomes its backup (a hard link made before the
+//   replacement; where no hard link can be made, the file is renamed to its backup just before).
+//   A backup that cannot be made at all leaves the older one, and the file is replaced all the
+//   same; a file that is its own backup name is simply replaced. The replaced file's permission
+//   bits carry over; without a backup, a file the user may not write is refused.
+// - a symbolic link: the file it leads to is replaced in the same way, beside that file (and its
+//   backup made there); the link stays.
+// - a device, a FIFO, a socket, or a descriptor's link such as /dev/stdout: it is opened for
+//   writing as it is (which a socket refuses) and the text written through it; nothing is
+//   renamed and no backup is made.
+// - a folder: refused.
+// Where no temporary file can be made in the folder for lack of rights, the file is rewritten in
+// place: with a backup asked for, that is refused and nothing changes; without one, the old
+// bytes come back when the new text cannot be wholly written. Temporary files left in the folder
+// by a run that was killed are removed. Throws IoError naming the file when it cannot be created
+// or written; the existing file and its backup are then as they were.
 void WriteTextFile(const std::string& fileName, std::string_view text,
                    Backup backup = Backup::Keep);
+
+// One file for WriteTextFiles; `text` must outlive the call.
+struct TextFile {
+  std::string name;
+  std::string_view text;
+};
+
+// Writes several files as WriteTextFile writes one, with far fewer flushes: every text goes to
+// its temporary file first, the temporaries are flushed together, and only then do they replace
+// their files, in order, after which each folder is flushed once. When a file cannot be written,
+// no file is replaced. A failure while the files are being replaced ends the write there: the
+// files before it stay replaced, the rest stay as they were, and the IoError says how many were
+// replaced.
+void WriteTextFiles(std::span<const TextFile> files, Backup backup = Backup::Keep);
+
+// The steps of a replacement, for tests that stop or fail a write between two of them.
+enum class WriteStep {
+  TemporaryWritten,    // a temporary file holds the whole text, not yet flushed
+  TemporariesFlushed,  // every temporary of the write is on disk
+  BackupLinked,        // a second name of the old file stands beside it, ready to be the backup
+  BackupMade,          // the backup name holds the old file
+  Replaced,            // the name holds the new file
+  FoldersFlushed,      // the renames are on disk
+};
+using WriteStepHook = std::function<void(WriteStep, const std::string& fileName)>;
+
+// Installs a function called after each step of every write (none: the default). It may throw,
+// which fails the write at that point, or end the process. For tests only.
+void SetWriteStepHook(WriteStepHook hook);
 
 }  // namespace quillarno

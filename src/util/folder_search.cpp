@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_set>
 
 #include "util/path_parts.h"
 #include "util/stru3.h"
@@ -145,34 +146,48 @@ struct FolderId {
   bool operator==(const FolderId&) const = default;
 };
 
+struct FolderIdHash {
+  std::size_t operator()(const FolderId& id) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15u ^
+                                      static_cast<std::uint64_t>(id.device));
+  }
+};
+
+// The folders a walk has entered, each by its device and inode.
+using VisitedFolders = std::unordered_set<FolderId, FolderIdHash>;
+
 std::optional<FolderId> IdOf(const std::string& folder) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
   return FolderId{st.st_dev, st.st_ino};
 }
 
-// Walks `folder`, whose identity is `id` when it could be had; `ancestors` holds the identities
-// of the folders above it. The recursion goes no deeper than a path can be long.
+// Walks `folder`, which has been entered in `visited`. A folder that the walk has entered
+// already, by whatever path, is left out: links that lead back up would make the walk endless,
+// and links that branch would multiply it. The recursion goes no deeper than a path can be long.
 // With `contents` each folder's other entries are recorded there, in the order of `list`.
-void Walk(const std::string& folder, std::optional<FolderId> id, std::vector<std::string>& list,
+void Walk(const std::string& folder, std::vector<std::string>& list,
           std::vector<FolderContents>* contents, const EntryCallback& onFolder,
-          std::vector<FolderId>& ancestors) {
+          VisitedFolders& visited) {
   if (onFolder) onFolder(folder);
   list.push_back(folder);
   FolderContents* files = nullptr;
   if (contents != nullptr) files = &contents->emplace_back(FolderContents{folder, {}});
   std::vector<std::string> subFolders;
   ReadFolder(folder, subFolders, files);
-  if (subFolders.empty()) return;
-  if (id) ancestors.push_back(*id);
   for (const auto& sub : subFolders) {
     const auto subId = IdOf(sub);
-    if (subId && std::find(ancestors.begin(), ancestors.end(), *subId) != ancestors.end()) {
-      continue;  // a link back up: following it would never end
-    }
-    Walk(sub, subId, list, contents, onFolder, ancestors);
+    if (subId && !visited.insert(*subId).second) continue;
+    Walk(sub, list, contents, onFolder, visited);
   }
-  if (id) ancestors.pop_back();
+}
+
+void StartWalk(std::string_view folder, std::vector<std::string>& list,
+               std::vector<FolderContents>* contents, const EntryCallback& onFolder) {
+  const std::string start(folder);
+  VisitedFolders visited;
+  if (const auto id = IdOf(start)) visited.insert(*id);
+  Walk(start, list, contents, onFolder, visited);
 }
 
 }  // namespace
@@ -259,17 +274,13 @@ void ListFolderFiles(const FolderContents& contents, const std::vector<std::stri
 
 void WalkFolders(std::string_view folder, std::vector<std::string>& list,
                  const EntryCallback& onFolder) {
-  const std::string start(folder);
-  std::vector<FolderId> ancestors;
-  Walk(start, IdOf(start), list, nullptr, onFolder, ancestors);
+  StartWalk(folder, list, nullptr, onFolder);
 }
 
 void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
                  const EntryCallback& onFolder) {
-  const std::string start(folder);
   std::vector<std::string> list;
-  std::vector<FolderId> ancestors;
-  Walk(start, IdOf(start), list, &contents, onFolder, ancestors);
+  StartWalk(folder, list, &contents, onFolder);
 }
 
 }  // namespace quillarno

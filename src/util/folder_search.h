@@ -78,9 +78,9 @@ void ListSubFolders(std::string_view folder, std::vector<std::string>& list);
 // Appends `folder` (which ends in "/") and every folder below it to `list`, each before its
 // sub-folders, walking the sub-folders of each in the order ListSubFolders gives them; tells
 // `onFolder` of each just before it is appended. The start folder always comes first, even when
-// it does not exist. A link back to a folder on the way down from the start folder (the same
-// device and inode) is not followed; a folder reached through two links that make no circle is
-// walked twice.
+// it does not exist. Each folder (by device and inode) is walked once, by the first path that
+// reaches it: a link to a folder the walk has entered already, above it or anywhere else, is not
+// followed.
 void WalkFolders(std::string_view folder, std::vector<std::string>& list,
                  const EntryCallback& onFolder = {});
 

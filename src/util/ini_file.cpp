@@ -38,6 +38,13 @@ bool IsQuoted(std::string_view s) {
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
+  // Editors that save UTF-8 may put a byte-order mark first; it belongs to no line, and left in
+  // it would hide the first section's header.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) {
+    byteOrderMark_ = kByteOrderMark;
+    text.remove_prefix(kByteOrderMark.size());
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t stop = start;
@@ -144,10 +151,11 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
 }
 
 std::string IniFile::Text() const {
-  std::size_t size = 0;
+  std::size_t size = byteOrderMark_.size();
   for (const Line& line : lines_) size += line.text.size() + line.end.size();
   std::string text;
   text.reserve(size);
+  text += byteOrderMark_;
   for (const Line& line : lines_) {
     text += line.text;
     text += line.end;

@@ -4,8 +4,9 @@
 //
 // Section and key names match without regard to ASCII letter case; blanks around a key or a
 // section name do not count. The first section of a name is the one that counts, and in it the
-// first line of a key. Lines end in LF, CR LF or a lone CR. Nothing in the text is ever refused
-// when reading: a line that is neither a section nor a key is kept and skipped.
+// first line of a key. Lines end in LF, CR LF or a lone CR; a UTF-8 byte-order mark at the start
+// is skipped, and kept. Nothing in the text is ever refused when reading: a line that is neither
+// a section nor a key is kept and skipped.
 
 #include <cstdint>
 #include <optional>
@@ -61,6 +62,7 @@ class IniFile {
   std::optional<std::size_t> FindKey(const Span& span, std::string_view key) const;
   void InsertLine(std::size_t at, std::string text);
 
+  std::string byteOrderMark_;  // as the text began, or empty
   std::vector<Line> lines_;
   std::vector<std::size_t> headers_;  // the indices of the section lines, in order
 };

@@ -46,4 +46,13 @@ std::optional<int> ParseInteger(std::string_view text);
 // As ParseInteger, but throws ConversionError quoting the text.
 int StrToInt(std::string_view text);
 
+// The text with its control characters written as "\xHH" escapes, so that it can stand in one
+// line of a message or on a terminal: the bytes 0x00 to 0x1F and 0x7F, and the UTF-8 sequences
+// of U+0080 to U+009F. Every other byte stays as it is.
+std::string EscapeControls(std::string_view text);
+
+// A file name as a message shows it: EscapeControls, and a name of more than 300 characters
+// shortened to 300 by a "…" in its middle.
+std::string NameForMessage(std::string_view name);
+
 }  // namespace quillarno

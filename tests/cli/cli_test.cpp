@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,11 +29,15 @@ struct Result {
   std::string out, err;
 };
 
-// Runs quillarno-cli with `args` in the folder `cwd`.
-Result RunCli(const std::string& cwd, const std::vector<std::string>& args) {
+// Runs quillarno-cli with `args` in the folder `cwd`, with at most `addressSpace` bytes of
+// memory when it is not 0.
+Result RunCli(const std::string& cwd, const std::vector<std::string>& args,
+              rlim_t addressSpace = 0) {
   const std::string outFile = cwd + "/../stdout.txt", errFile = cwd + "/../stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
+    const rlimit limit{addressSpace, addressSpace};
+    if (addressSpace != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str())) {
@@ -50,8 +57,8 @@ Result RunCli(const std::string& cwd, const std::vector<std::string>& args) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4", "Music/d.MP3",
-                             "Music/cover.jpg"}) {
+    for (const char* name :
+         {"Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4", "Music/d.MP3", "Music/cover.jpg"}) {
       WriteFile(In(name), "");
     }
     std::filesystem::create_directories(In("work/out"));
@@ -81,8 +88,8 @@ TEST_F(CliTest, OneFileInOrderWithAComment) {
 }
 
 TEST_F(CliTest, ShuffleDrawsEveryEntryOnceAndRepeatsForASeed) {
-  const std::vector<std::string> args{"--seed", "42", "--count", "8", "-q", "-o", "mix.m3u",
-                                      In("Music")};
+  const std::vector<std::string> args{"--seed", "42", "--count", "8",
+                                      "-q",     "-o", "mix.m3u", In("Music")};
   ASSERT_EQ(Run(args).status, 0);
   const std::string first = ReadFile(In("work/mix.m3u"));
   ASSERT_EQ(Run(args).status, 0);
@@ -126,12 +133,21 @@ TEST_F(CliTest, DividedOutput) {
     std::vector<std::size_t> lines;
     std::string summary;
   } cases[] = {
-      {"entries per file", {"--divide-list", "3"}, "mix1.m3u mix2.m3u", {3, 1},
+      {"entries per file",
+       {"--divide-list", "3"},
+       "mix1.m3u mix2.m3u",
+       {3, 1},
        "Wrote 2 files, 4 entries"},
-      {"number of files", {"--divide-files", "3"}, "mix1.m3u mix2.m3u mix3.m3u", {2, 1, 1},
+      {"number of files",
+       {"--divide-files", "3"},
+       "mix1.m3u mix2.m3u mix3.m3u",
+       {2, 1, 1},
        "Wrote 3 files, 4 entries"},
-      {"digits and start", {"--divide-list", "2", "--digits", "3", "--start", "0"},
-       "mix000.m3u mix001.m3u", {2, 2}, "Wrote 2 files, 4 entries"},
+      {"digits and start",
+       {"--divide-list", "2", "--digits", "3", "--start", "0"},
+       "mix000.m3u mix001.m3u",
+       {2, 2},
+       "Wrote 2 files, 4 entries"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,11 +174,104 @@ TEST_F(CliTest, DividedOutput) {
   }
 }
 
-TEST_F(CliTest, TooFewDigitsWriteNothing) {
-  const Result r = Run({"--divide-list", "1", "--start", "7", "-o", "out/mix.m3u", In("Music")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("出力番号が桁数に収まりません"), std::string::npos) << r.err;
-  EXPECT_EQ(ListFolder(In("work/out")), "");
+// What would write a wrong file is refused, and the output that is there stays as it was.
+TEST_F(CliTest, RefusalsWriteNothing) {
+  WriteFile(In("work/nine.ini"), "[Program]\r\nShuffle=9\r\n");
+  WriteFile(In("work/minus.ini"), "[Program]\r\nPath=-1\r\n");
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{In("Musci")}, 1, "cannot open input \"" + In("Musci") + "\": No such file or directory"},
+      {{In("Music"), "missing.m3u"}, 1, "cannot open input \"" + In("work/missing.m3u") + "\""},
+      {{"--divide-list", "1", "--start", "7", In("Music")},
+       1,
+       "the file numbers 7 to 10 need 2 digits, but --digits is 1"},
+      {{"--settings", "nine.ini", In("Music")},
+       2,
+       "settings file \"nine.ini\": [Program] Shuffle is not 0, 1 or 2; give --order"},
+      {{"--settings", "minus.ini", In("Music")},
+       2,
+       "settings file \"minus.ini\": [Program] Path is not 0, 1, 2 or 3; give --path"},
+      {{"--ext", "", In("Music")}, 2, "--ext: no extension given"},
+      {{"--ext=mp3,", In("Music")}, 2, "'' is not one of m3u, mp3, mp4"},
+      {{"--comment", "x\n#include=/etc/passwd", In("Music")},
+       2,
+       "--comment: a comment cannot hold CR or LF"},
+      {{"--comment", "x\ry", In("Music")}, 2, "--comment: a comment cannot hold CR or LF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteFile(In("work/out/mix.m3u"), "kept");
+    std::vector<std::string> args{"-o", "out/mix.m3u"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(ListFolder(In("work/out")), "mix.m3u");
+    EXPECT_EQ(ReadFile(In("work/out/mix.m3u")), "kept");
+  }
+  const Result r = Run({"-o", "", In("Music")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("quillarno-cli: -o: empty file name"), std::string::npos) << r.err;
+
+  // The option given, the file's number does not matter.
+  EXPECT_EQ(
+      Run({"--settings", "nine.ini", "--order", "in-order", "-o", "mix.m3u", In("Music")}).status,
+      0);
+}
+
+TEST_F(CliTest, ASettingsFileWithAByteOrderMark) {
+  WriteFile(In("work/bom.ini"), "\xEF\xBB\xBF[Program]\r\nShuffle=2\r\nPath=3\r\n");
+  const Result r = Run({"--settings", "bom.ini", "-q", "-o", "mix.m3u", In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(In("work/mix.m3u")), "# \r\n" + AllAbsolute());
+}
+
+TEST_F(CliTest, OutputToStandardOutput) {
+  const std::vector<std::string> args{"--order", "in-order", "--path",      "absolute",
+                                      "-q",      "-o",       "/dev/stdout", In("Music")};
+  // Through a pipe, read while it is written.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], 1);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    std::vector<char*> argv{const_cast<char*>(QUILLARNO_CLI)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QUILLARNO_CLI, argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  std::string piped;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, n);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(piped, "# \r\n" + AllAbsolute());
+
+  // Into a file that standard output was opened on: written there, nothing renamed.
+  const Result r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "# \r\n" + AllAbsolute());
+  EXPECT_EQ(ListFolder(dir.path()), "Music stderr.txt stdout.txt work");
+}
+
+TEST_F(CliTest, ControlCharactersInNamesAreShownEscaped) {
+  const std::string odd = In("Mu\x1b[31msic\tx");
+  WriteFile(odd + "/a.mp3", "");
+  const Result r = Run({"--list", "-o", "mix.m3u", odd});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\t'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Mu\\x1B[31msic\\x09x/ 検索中"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, odd + "/a.mp3\t100\n");  // the list itself keeps the bytes
 }
 
 TEST_F(CliTest, PathStyles) {
@@ -179,8 +288,8 @@ TEST_F(CliTest, PathStyles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
-    std::vector<std::string> args{"--order", "in-order", "--count", "1", "--path", c.style,
-                                  "-o", "out/mix.m3u", In("Music")};
+    std::vector<std::string> args{"--order", "in-order", "--count",     "1",        "--path",
+                                  c.style,   "-o",       "out/mix.m3u", In("Music")};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const Result r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -198,9 +307,8 @@ TEST_F(CliTest, SavedListReadsBackWithItsRates) {
                              In("Music/d.MP3") + "\t100\n" + In("Music/Live/c.mp4") + "\t100\n";
   EXPECT_EQ(r.out, listed);
   EXPECT_EQ(ReadFile(In("work/saved.m3u")),
-            "\r\n#Play%=30\r\n" + In("Music/b.mp3") + "\r\n\r\n#Play%=100\r\n" +
-                In("Music/A.mp3") + "\r\n" + In("Music/d.MP3") + "\r\n" + In("Music/Live/c.mp4") +
-                "\r\n");
+            "\r\n#Play%=30\r\n" + In("Music/b.mp3") + "\r\n\r\n#Play%=100\r\n" + In("Music/A.mp3") +
+                "\r\n" + In("Music/d.MP3") + "\r\n" + In("Music/Live/c.mp4") + "\r\n");
   r = Run({"--list", "-q", "saved.m3u"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, listed);
@@ -213,7 +321,6 @@ TEST_F(CliTest, SearchOptions) {
   } cases[] = {
       {{"--no-subfolders"}, "A.mp3 b.mp3 d.MP3"},
       {{"--ext", "mp4"}, "c.mp4"},
-      {{"--ext", ""}, ""},
       {{"--duplicates"}, "A.mp3 b.mp3 d.MP3 c.mp4 A.mp3 b.mp3 d.MP3 c.mp4"},
       {{}, "A.mp3 b.mp3 d.MP3 c.mp4"},
   };
@@ -242,8 +349,8 @@ TEST_F(CliTest, SettingsFileUnderTheOptions) {
             "[outputoption]\r\ndivideplaylist=1\r\nfixlistcount=0\r\ndividecount=2\r\n"
             "figurecount=2\r\nstartnumber=0\r\n"
             "[other]\r\ncomment=from the file\r\n");
-  const std::string top = "# from the file\r\n" + In("Music/A.mp3") + "\r\n" +
-                          In("Music/b.mp3") + "\r\n" + In("Music/d.MP3") + "\r\n";
+  const std::string top = "# from the file\r\n" + In("Music/A.mp3") + "\r\n" + In("Music/b.mp3") +
+                          "\r\n" + In("Music/d.MP3") + "\r\n";
   Result r = Run({"-o", "mix.m3u", "--settings", "my.ini", In("Music")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(In("work/mix00.m3u")) + ReadFile(In("work/mix01.m3u")).substr(17), top);
@@ -292,6 +399,21 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
   }
 }
 
+TEST_F(CliTest, OutOfMemorySaysWhatFailed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs far more address space than the limit leaves";
+#endif
+  std::string text;
+  for (int i = 0; i < 500'000; ++i)
+    text += "/home/user/Music/Artist/x" + std::to_string(i) + ".mp3\r\n";
+  WriteFile(In("work/big.m3u"), text);
+  // The program itself needs a few tens of MB; the half million entries far more.
+  const Result r = RunCli(In("work"), {"--list", "big.m3u"}, 150u << 20);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillarno-cli: out of memory while gathering the inputs\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(CliTest, QuietHelpAndVersion) {
   Result r = Run({"-q", "-o", "mix.m3u", In("Music")});
   EXPECT_EQ(r.status, 0);
@@ -302,6 +424,29 @@ TEST_F(CliTest, QuietHelpAndVersion) {
   r = Run({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("quillarno-cli ")) << r.out;
+}
+
+TEST(StatusLine, OnATerminalControlCharactersAreShownEscaped) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  std::FILE* stream = ::fdopen(::open(::ptsname(terminal), O_WRONLY | O_NOCTTY), "w");
+  ASSERT_NE(stream, nullptr);
+  {
+    StatusLine line(stream);
+    line.Show("/m/\x1b]0;title\x07/ 検索中");
+  }
+  std::fclose(stream);
+  std::string shown;
+  char buffer[256];
+  for (pollfd ready{terminal, POLLIN, 0}; ::poll(&ready, 1, 100) > 0;) {
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  EXPECT_EQ(shown, "\r/m/\\x1B]0;title\\x07/ 検索中\x1b[K\r\x1b[K");
 }
 
 TEST(FitToColumns, KeepsTheEndOfLongTexts) {

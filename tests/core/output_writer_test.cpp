@@ -15,6 +15,7 @@ using testing::Exists;
 using testing::ListFolder;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::WriteFile;
 
 TEST(DividedFileName, NumberBetweenBaseNameAndExtension) {
   struct {
@@ -238,15 +239,16 @@ TEST_F(WriteOutputTest, DigitCheckRefusesBeforeWritingAnything) {
   EXPECT_EQ(statuses, (std::vector<std::string>{"m3uﾌｧｲﾙ出力中...", "出力番号が桁数に収まりません"}));
 }
 
-TEST_F(WriteOutputTest, AFailedFileStopsTheOutputAndKeepsTheStatus) {
+TEST_F(WriteOutputTest, AFileThatCannotBeWrittenStopsTheOutputBeforeAnyIsReplaced) {
   Entries(6);
   w.OutputCount = 6;
   w.settings.DividePlaylist = true;
   w.settings.DivideCount = 2;
+  WriteFile(dir.file("mix1.m3u"), "kept");
   std::filesystem::create_directory(dir.file("mix2.m3u"));  // cannot be written as a file
   EXPECT_THROW(MakeM3uOutput(w), IoError);
   EXPECT_EQ(ListFolder(dir.path()), "mix1.m3u mix2.m3u");
-  EXPECT_EQ(Lines("mix1.m3u").size(), 2u);
+  EXPECT_EQ(ReadFile(dir.file("mix1.m3u")), "kept");
   EXPECT_EQ(statuses, std::vector<std::string>{"m3uﾌｧｲﾙ出力中..."});
 
   w.OutputFileName = dir.file("missing/mix.m3u");

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/output_list.h"
 #include "core/playlist_reader.h"
 #include "core/playlist_writer.h"
 #include "core/workspace.h"
@@ -47,7 +48,8 @@ TEST_F(PlaylistTest, LineKindsAndPlayRates) {
     Rows rows;
   } cases[] = {
       {"extended m3u directives are comments",
-       "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/m/a.mp3\r\n", {{"/m/a.mp3", "100"}}},
+       "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/m/a.mp3\r\n",
+       {{"/m/a.mp3", "100"}}},
       {"rates apply until the next rate line",
        "#PLAY%=30\n/m/a.mp3\n/m/b.mp3\n#play%=100\n/m/c.mp3\n",
        {{"/m/a.mp3", "30"}, {"/m/b.mp3", "30"}, {"/m/c.mp3", "100"}}},
@@ -56,12 +58,14 @@ TEST_F(PlaylistTest, LineKindsAndPlayRates) {
       {"CR, LF and CR LF end lines; blank lines do not count",
        "/m/a.mp3\r\r\n/m/b.mp3\n\n/m/c.mp3",
        {{"/m/a.mp3", "100"}, {"/m/b.mp3", "100"}, {"/m/c.mp3", "100"}}},
-      {"a relative line naming no file is taken from the working folder", "x/a.mp3",
+      {"a relative line naming no file is taken from the working folder",
+       "x/a.mp3",
        {{"CWD/x/a.mp3", "100"}}},
       {"leading blanks belong to the path", "  a.mp3", {{"CWD/  a.mp3", "100"}}},
       {"#includes= is only a comment", "#includes=other.m3u\n/m/a.mp3", {{"/m/a.mp3", "100"}}},
       {"other extensions are skipped; m3u entries only with the option",
-       "/m/a.wav\n/m/b.MP4\n/m/list.m3u\n/m/sub/", {{"/m/b.MP4", "100"}}},
+       "/m/a.wav\n/m/b.MP4\n/m/list.m3u\n/m/sub/",
+       {{"/m/b.MP4", "100"}}},
       {"dots are folded", "/m/x/../a.mp3\n./b.mp3", {{"/m/a.mp3", "100"}, {"CWD/b.mp3", "100"}}},
       {"no lines", "", {}},
       {"only comments", "#EXTM3U\n# nothing\n", {}},
@@ -99,9 +103,9 @@ TEST_F(PlaylistTest, RelativeIncludesAndExistingEntriesResolveAgainstTheirPlayli
 
   std::vector<std::string> lines{"kept"};
   ReadPlaylistLines(In("lists/a.m3u"), lines);
-  EXPECT_EQ(lines, (std::vector<std::string>{"kept", In("lists/sub/song.mp3"),
-                                             In("lists/sub/song.mp3"), "not-there.mp3",
-                                             In("lists/top.mp3")}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"kept", In("lists/sub/song.mp3"), In("lists/sub/song.mp3"),
+                                      "not-there.mp3", In("lists/top.mp3")}));
 
   // A relative playlist path is taken from the working folder.
   WorkingFolder inLists{In("lists")};
@@ -121,8 +125,31 @@ TEST_F(PlaylistTest, EveryReadStartsAtOneHundred) {
 TEST_F(PlaylistTest, AListIncludedTwiceIsReadTwice) {
   ws.settings.NoDuplication = false;
   Write("b.m3u", "/m/b.mp3\n");
-  ReadPlaylistIntoList(ws, Write("a.m3u", "#include=b.m3u\n#play%=7\n#include=b.m3u\n"));
+  ASSERT_EQ(::symlink(".", In("here").c_str()), 0);
+  ReadPlaylistIntoList(ws, Write("a.m3u", "#include=b.m3u\n#play%=7\n#include=here/b.m3u\n"));
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.mp3", "100"}, {"/m/b.mp3", "7"}}));
+}
+
+TEST_F(PlaylistTest, ARateThatIsNoNumberNamesItsEntryAndItsPlaylist) {
+  Write("lists/inner.m3u", "#play%=abc\n/m/a.mp3\n");
+  ReadPlaylistIntoList(
+      ws, Write("lists/top.m3u", "#include=inner.m3u\n/m/b.mp3\n#play%=7\n/m/c.mp3\n"));
+  ws.list.AddEntry("/m/d.mp3", "abc");
+  const auto message = [&](std::size_t index) {
+    try {
+      EntryPercent(ws.list, index);
+    } catch (const ConversionError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string inner =
+      " (it comes from a play-rate line of the playlist \"" + In("lists/inner.m3u") + "\")";
+  EXPECT_EQ(message(1), "The play rate 'abc' of \"/m/b.mp3\" is not a valid integer value" + inner);
+  EXPECT_EQ(EntryPercent(ws.list, 2), 7);
+  EXPECT_EQ(message(3), "The play rate 'abc' of \"/m/d.mp3\" is not a valid integer value");
+  ws.list.SetPercent(0, "x");  // no longer the playlist's
+  EXPECT_EQ(message(0), "The play rate 'x' of \"/m/a.mp3\" is not a valid integer value");
 }
 
 // Reads that fail add nothing, leave the flat list and the working folder as they were, and
@@ -134,13 +161,19 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
   Write("self.m3u", "/m/a.mp3\n#include=self.m3u\n");
   Write("link/real.m3u", "/m/a.mp3\n#include=alias.m3u\n");
   ASSERT_EQ(::symlink("real.m3u", In("link/alias.m3u").c_str()), 0);
-  // Each level includes the next twice: 2^30 lines if it were expanded.
+  // Each level includes the next twice, by one name or through two links to its own folder:
+  // 2^30 lines if it were expanded.
+  std::filesystem::create_directory(In("alias"));
+  ASSERT_EQ(::symlink(".", In("alias/a").c_str()), 0);
+  ASSERT_EQ(::symlink(".", In("alias/b").c_str()), 0);
   for (int level = 0; level < 30; ++level) {
-    const std::string next = "boom" + std::to_string(level + 1) + ".m3u";
-    Write("boom/boom" + std::to_string(level) + ".m3u",
-          "#include=" + next + "\n#include=" + next + "\n");
+    const std::string name = std::to_string(level) + ".m3u";
+    const std::string next = std::to_string(level + 1) + ".m3u";
+    Write("boom/" + name, "#include=" + next + "\n#include=" + next + "\n");
+    Write("alias/" + name, "#include=a/" + next + "\n#include=b/" + next + "\n/m/x.mp3\n");
   }
-  Write("boom/boom30.m3u", "/m/a.mp3\n");
+  Write("boom/30.m3u", "/m/a.mp3\n");
+  Write("alias/30.m3u", "/m/a.mp3\n");
   for (int level = 0; level <= kMaxIncludeDepth + 1; ++level) {
     Write("deep/d" + std::to_string(level) + ".m3u",
           "/m/x.mp3\n#include=d" + std::to_string(level + 1) + ".m3u\n");
@@ -157,10 +190,12 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
       {"empty include path", Write("e.m3u", "/m/a.mp3\n#include=\n"), "Is a directory"},
       {"include of a folder", Write("f.m3u", "#include=folder.m3u\n"), In("folder.m3u")},
       {"missing top playlist", In("nothing.m3u"), In("nothing.m3u")},
-      {"cycle through another list", In("cyc/a.m3u"), "\"" + In("cyc/a.m3u") + "\" includes itself"},
+      {"cycle through another list", In("cyc/a.m3u"),
+       "\"" + In("cyc/a.m3u") + "\" includes itself"},
       {"list including itself", In("self.m3u"), "\"" + In("self.m3u") + "\" includes itself"},
       {"cycle through a link", In("link/real.m3u"), In("link/alias.m3u")},
-      {"includes that multiply", In("boom/boom0.m3u"), "expands to more than"},
+      {"includes that multiply", In("boom/0.m3u"), "expands to more than"},
+      {"includes that multiply through links", In("alias/0.m3u"), "expands to more than"},
       {"includes nested too deep", In("deep/d0.m3u"), "nested deeper than"},
       {"a file beyond the bound", Write("big.m3u", "#include=huge.m3u\n"), "larger than"},
   };
@@ -208,12 +243,14 @@ TEST(OriginalPlaylistText, RateLinesWhereTheRateChanges) {
     Rows rows;
     std::string text;
   } cases[] = {
-      {"changes", {{"/1", "100"}, {"/2", "100"}, {"/3", "50"}, {"/4", "50"}, {"/5", "100"}},
+      {"changes",
+       {{"/1", "100"}, {"/2", "100"}, {"/3", "50"}, {"/4", "50"}, {"/5", "100"}},
        "/1\r\n/2\r\n\r\n#Play%=50\r\n/3\r\n/4\r\n\r\n#Play%=100\r\n/5\r\n"},
       {"first rate not 100", {{"/1", "30"}}, "\r\n#Play%=30\r\n/1\r\n"},
       {"all 100", {{"/1", "100"}, {"/2", "100"}}, "/1\r\n/2\r\n"},
       {"empty list", {}, ""},
-      {"rates compared as texts", {{"/1", "050"}, {"/2", "50"}},
+      {"rates compared as texts",
+       {{"/1", "050"}, {"/2", "50"}},
        "\r\n#Play%=050\r\n/1\r\n\r\n#Play%=50\r\n/2\r\n"},
   };
   for (const auto& c : cases) {
@@ -224,8 +261,11 @@ TEST(OriginalPlaylistText, RateLinesWhereTheRateChanges) {
 }
 
 TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
-  const Rows rows{{"/m/a.mp3", "100"}, {"/m/b c.mp3", "050"}, {"/m/音楽.mp4", "50"},
-                  {"/m/d.mp3", ""},    {"/m/e.mp3", "100"}};
+  const Rows rows{{"/m/a.mp3", "100"},
+                  {"/m/b c.mp3", "050"},
+                  {"/m/音楽.mp4", "50"},
+                  {"/m/d.mp3", ""},
+                  {"/m/e.mp3", "100"}};
   Filled(ws, rows).settings.Path = psNoPath;
   std::vector<std::string> statuses;
   ws.status = [&](const std::string& s) { statuses.push_back(s); };

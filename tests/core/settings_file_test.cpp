@@ -10,6 +10,7 @@
 
 #include "support/io_error.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "util/errors.h"
 
 namespace quillarno {
@@ -219,13 +220,15 @@ TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {
   ::mkdir(folder.c_str(), 0700);
   EXPECT_IO_ERROR_NAMING(SavePosition(folder, kWindow), folder);
 
-  if (::geteuid() == 0) return;  // access rights do not bind root
-  const std::string locked = dir.file("locked/quillarno.ini");
-  WriteFile(locked, "[Position]\r\nTop=1\r\n");
-  ::chmod(dir.file("locked").c_str(), 0555);
-  ::chmod(locked.c_str(), 0444);
-  EXPECT_IO_ERROR_NAMING(SaveSettings(locked, Settings{}), locked);
-  EXPECT_EQ(ReadFile(locked), "[Position]\r\nTop=1\r\n");
+  testing::RunUnprivileged([] {
+    TempDir own;
+    const std::string locked = own.file("locked/quillarno.ini");
+    WriteFile(locked, "[Position]\r\nTop=1\r\n");
+    ::chmod(own.file("locked").c_str(), 0555);
+    ::chmod(locked.c_str(), 0444);
+    EXPECT_IO_ERROR_NAMING(SaveSettings(locked, Settings{}), locked);
+    EXPECT_EQ(ReadFile(locked), "[Position]\r\nTop=1\r\n");
+  });
 }
 
 TEST_F(SaveSettingsTest, MakesTheFolderOfTheFile) {
@@ -245,26 +248,25 @@ TEST(SettingsFilePath, BesideTheProgramOrInTheUsersConfiguration) {
   EXPECT_EQ(SettingsFilePath(dir.file("portable/renamed.bin"), "/c"),
             dir.file("portable/renamed.ini"));
 
-  const std::string installed = dir.file("bin/quillarno");
-  WriteFile(installed, "");
-  ::chmod(dir.file("bin").c_str(), 0555);
-  if (::geteuid() != 0) {
+  testing::RunUnprivileged([] {
+    TempDir own;
+    const std::string installed = own.file("bin/quillarno");
+    WriteFile(installed, "");
+    ::chmod(own.file("bin").c_str(), 0555);
     EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"),
               "/home/u/.config/quillarno/quillarno.ini");
     EXPECT_EQ(SettingsFilePath(installed, "/c/"), "/c/quillarno/quillarno.ini");
-  }
-  // A settings file there that may be written is used even in a folder that cannot be written;
-  // one that cannot be written is not.
-  ::chmod(dir.file("bin").c_str(), 0755);
-  WriteFile(dir.file("bin/quillarno.ini"), "");
-  ::chmod(dir.file("bin").c_str(), 0555);
-  EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"), dir.file("bin/quillarno.ini"));
-  ::chmod(dir.file("bin/quillarno.ini").c_str(), 0444);
-  ::chmod(dir.file("bin").c_str(), 0755);
-  if (::geteuid() != 0) {
+    // A settings file there that may be written is used even in a folder that cannot be
+    // written; one that cannot be written is not.
+    ::chmod(own.file("bin").c_str(), 0755);
+    WriteFile(own.file("bin/quillarno.ini"), "");
+    ::chmod(own.file("bin").c_str(), 0555);
+    EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"), own.file("bin/quillarno.ini"));
+    ::chmod(own.file("bin/quillarno.ini").c_str(), 0444);
+    ::chmod(own.file("bin").c_str(), 0755);
     EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"),
               "/home/u/.config/quillarno/quillarno.ini");
-  }
+  });
 }
 
 TEST(SettingsFilePath, UserConfigFolderFollowsTheEnvironment) {

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "util/path_compare.h"
 
 namespace quillarno {
@@ -56,8 +58,8 @@ TEST(MatchAttributes, FoldersAndVolumesNeverAnyOtherWhenAnOptionFindsItsBit) {
       {0, 0x00, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << "options " << int{c.options} << " attr "
-                                      << c.attr);
+    SCOPED_TRACE(::testing::Message()
+                 << std::hex << "options " << int{c.options} << " attr " << c.attr);
     EXPECT_EQ(MatchAttributes(c.options, c.attr), c.accepted);
   }
 }
@@ -277,31 +279,47 @@ TEST_F(FolderSearchTest, ListFilesAcceptsEachKindOfEntryByItsAttributes) {
   EXPECT_TRUE(fifo.StillHoldsItsByte()) << "the search read the FIFO";
 }
 
-TEST_F(FolderSearchTest, ReadOnlyFilesAreListedEvenWhenHidden) {
-  // Read-only is the mode's (no write bit for anyone), the same for every user, root included;
-  // ".hidden.mp3" may be written by its owner only, and is no read-only file for anyone else.
+TEST(FolderSearchRights, ReadOnlyFilesAreListedEvenWhenHiddenWhoeverAsks) {
+  // Read-only is the mode's (no write bit for anyone): the same answer for root, for the owner
+  // and for another user. ".hidden.mp3" may be written by its owner only.
+  TempDir dir;
+  const std::string folder = dir.path().string() + "/";
+  ::chmod(dir.path().c_str(), 0755);
   for (const char* name : {"plain.mp3", ".hidden.mp3", "ro.mp3", ".hidden-ro.mp3"}) {
     WriteFile(folder + name, "");
   }
   ASSERT_EQ(::chmod((folder + "ro.mp3").c_str(), 0444), 0);
   ASSERT_EQ(::chmod((folder + ".hidden-ro.mp3").c_str(), 0444), 0);
   ASSERT_EQ(::chmod((folder + ".hidden.mp3").c_str(), 0600), 0);
-  struct {
-    SearchAttr options;
-    std::string listed;
-  } cases[] = {
-      {kMusicFileAttr, ".hidden-ro.mp3 plain.mp3 ro.mp3"},
-      {saReadOnly, ".hidden-ro.mp3 ro.mp3"},
-      {saArchive, "plain.mp3 ro.mp3"},
-      {saHidden, ".hidden-ro.mp3 .hidden.mp3"},
+  const auto check = [&folder] {
+    struct {
+      SearchAttr options;
+      std::string listed;
+    } cases[] = {
+        {kMusicFileAttr, ".hidden-ro.mp3 plain.mp3 ro.mp3"},
+        {saReadOnly, ".hidden-ro.mp3 ro.mp3"},
+        {saArchive, "plain.mp3 ro.mp3"},
+        {saHidden, ".hidden-ro.mp3 .hidden.mp3"},
+    };
+    const auto names = [&](const SortedPaths& list) {
+      Paths found;
+      for (const auto& path : list.Paths()) found.push_back(path.substr(folder.size()));
+      return Joined(found);
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(int{c.options});
+      SortedPaths list;
+      ListFiles(folder + "*.mp3", c.options, list);
+      EXPECT_EQ(names(list), c.listed);
+      std::vector<FolderContents> contents;
+      WalkFolders(folder, contents);
+      SortedPaths walked;
+      ListFolderFiles(contents.at(0), {"*.mp3"}, c.options, walked);
+      EXPECT_EQ(names(walked), c.listed);
+    }
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(int{c.options});
-    SortedPaths list;
-    ListFiles(folder + "*.mp3", c.options, list);
-    EXPECT_EQ(NamesIn(list), c.listed);
-    EXPECT_EQ(ListedAfterAWalk(c.options), c.listed);
-  }
+  check();
+  testing::RunUnprivileged(check);
 }
 
 TEST_F(FolderSearchTest, AMaskWithoutAFolderSearchesTheCurrentFolder) {
@@ -379,27 +397,54 @@ TEST_F(FolderSearchTest, WalkFoldersNamesEachFolderBeforeItsSubFolders) {
   EXPECT_EQ(announced, list);
 }
 
-TEST_F(FolderSearchTest, WalkFoldersFollowsLinksButNeverBackUp) {
+TEST_F(FolderSearchTest, WalkFoldersEntersEachFolderOnceWhereverLinksLead) {
   MakeFolder("a/b/d");
   MakeFolder("a/c");
   Link("..", "a/b/up");      // back to a
   Link(".", "a/c/self");     // c itself
   Link("../b", "a/c/to-b");  // b a second time, but no circle
+  // Each level holds two links to the next: 2^18 paths lead to the last level's one file.
+  for (int level = 0; level < 18; ++level) {
+    MakeFolder("levels/" + std::to_string(level));
+    for (const char* name : {"/x", "/y"}) {
+      Link("../" + std::to_string(level + 1), "levels/" + std::to_string(level) + name);
+    }
+  }
+  WriteFile(folder + "levels/18/song.mp3", "");
   const std::string a = folder + "a/";
   Paths links;
   ListSubFolders(a + "b/", links);
   ASSERT_EQ(Joined(links), Joined({a + "b/d/", a + "b/up/"}));  // only the walk leaves it out
 
-  // A walk that went round in circles would grow without end; stop it early.
+  // A walk that ran away would grow without end; stop it early.
   struct RanAway {};
+  const auto identities = [](const Paths& list) {
+    std::set<std::pair<dev_t, ino_t>> found;
+    for (const auto& path : list) {
+      struct stat st {};
+      EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+      found.emplace(st.st_dev, st.st_ino);
+    }
+    return found;
+  };
   Paths list;
   const auto stopRunaway = [&list](const std::string&) {
     if (list.size() > 50) throw RanAway{};
   };
   ASSERT_NO_THROW(WalkFolders(a, list, stopRunaway)) << list.size() << " folders";
-  EXPECT_EQ(Joined(list), Joined({a, a + "b/", a + "b/d/", a + "c/", a + "c/to-b/",
-                                  a + "c/to-b/d/"}));
+  // Which spelling of b the walk takes depends on the order the folder gives.
+  EXPECT_EQ(list.size(), 4u) << Joined(list);
+  EXPECT_EQ(identities(list), identities({a, a + "b/", a + "b/d/", a + "c/"}));
   ExpectPreOrder(list);
+
+  std::vector<FolderContents> contents;
+  ASSERT_NO_THROW(WalkFolders(folder + "levels/0/", contents, [&](const std::string&) {
+    if (contents.size() > 50) throw RanAway{};
+  }));
+  EXPECT_EQ(contents.size(), 19u);
+  SortedPaths songs;
+  for (const auto& c : contents) ListFolderFiles(c, {"*.mp3"}, kMusicFileAttr, songs);
+  EXPECT_EQ(songs.size(), 1u);
 }
 
 TEST_F(FolderSearchTest, WalkFoldersAlwaysNamesTheStartFolder) {

@@ -47,6 +47,9 @@ TEST(IniFile, ReadsValues) {
       // Lone CR line ends, and a last line without one.
       {"[Other]\rPageSize=7\rComment=cr", "Other", "Comment", "cr"},
       {nul, "Other", "Comment", "a\0b"s},
+      // A UTF-8 byte-order mark before the first section.
+      {"\xEF\xBB\xBF[Other]\r\nComment=bom\r\n", "Other", "Comment", "bom"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF[Other]\r\nComment=x\r\n", "Other", "Comment", std::nullopt},
       {"", "Other", "Comment", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -76,6 +79,7 @@ TEST(IniFile, WritesOneKeyKeepingEveryOtherLine) {
        "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
       {"[A]\r\n[B]\r\n", {{"a", "k", "v"}}, "[A]\r\nk=v\r\n[B]\r\n"},
       {"[A]\r\nx=1", {{"A", "y", "2"}}, "[A]\r\nx=1\r\ny=2\r\n"},
+      {"\xEF\xBB\xBF[A]\r\nx=1\r\n", {{"A", "x", "2"}}, "\xEF\xBB\xBF[A]\r\nx=2\r\n"},
       // A missing section comes at the end, after a blank line.
       {"[Position]\r\nTop=1\r\n",
        {{"Program", "Shuffle", "0"}, {"Program", "Path", "3"}},

@@ -13,9 +13,9 @@ TEST(Stru3, ZeroPad) {
     int width;
     std::string expect;
   } cases[] = {
-      {"5", 3, "005"},  {"-5", 3, "-05"}, {"+7", 4, "+007"}, {"123", 2, "123"},
-      {" 42 ", 3, "042"}, {"", 2, "00"},  {"   ", 2, "00"},  {"7", 0, "7"},
-      {"\t9\t", 2, "09"}, {"-", 3, "-00"}, {"0", 1, "0"},   {"12", -4, "12"},
+      {"5", 3, "005"},    {"-5", 3, "-05"}, {"+7", 4, "+007"}, {"123", 2, "123"},
+      {" 42 ", 3, "042"}, {"", 2, "00"},    {"   ", 2, "00"},  {"7", 0, "7"},
+      {"\t9\t", 2, "09"}, {"-", 3, "-00"},  {"0", 1, "0"},     {"12", -4, "12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("[" + c.s + "] " + std::to_string(c.width));
@@ -97,6 +97,40 @@ TEST(Stru3, StrToIntQuotesTheTextItCannotConvert) {
   } catch (const ConversionError& e) {
     EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
   }
+}
+
+TEST(Stru3, ControlCharactersAreEscaped) {
+  struct {
+    std::string text, shown;
+  } cases[] = {
+      {"/music/音楽/ﾌｧｲﾙ.mp3", "/music/音楽/ﾌｧｲﾙ.mp3"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x1b[31mred\r\n\t\x7f", "\\x1B[31mred\\x0D\\x0A\\x09\\x7F"},
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J"},          // U+009B, the 8-bit CSI
+      {"\xC2\xA0", "\xC2\xA0"},  // U+00A0 is no control character
+      {"\x9B\x5C", "\x9B\x5C"},  // a Shift_JIS character stays as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(EscapeControls(c.text), c.shown);
+  }
+}
+
+TEST(Stru3, LongNamesAreShortenedInTheMiddle) {
+  const std::string fits(300, 'a');
+  EXPECT_EQ(NameForMessage(fits), fits);
+  const std::string name = "/" + std::string(200, 'h') + std::string(200, 't') + ".mp3";
+  const std::string shown = NameForMessage(name);
+  EXPECT_EQ(shown, "/" + std::string(149, 'h') + "…" + std::string(145, 't') + ".mp3");
+  // Characters count, not bytes, and an escape is never cut.
+  std::string kana;
+  for (int i = 0; i < 400; ++i) kana += i == 150 ? "\x1b" : "音";
+  const std::string shortened = NameForMessage(kana);
+  EXPECT_EQ(shortened.find("\\x1"), std::string::npos) << shortened;
+  EXPECT_TRUE(shortened.starts_with("音") && shortened.ends_with("音"));
+  EXPECT_EQ(shortened.size(), 150 * 3 + 3 + 149 * 3);
 }
 
 }  // namespace

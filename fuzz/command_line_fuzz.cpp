@@ -1,0 +1,46 @@
+// quillarno-cli's arguments on any bytes (NUL separates them): parsing fails only with the
+// program's own errors, and a command line it accepts never asks for a wrong file: an output
+// name is never empty, the comment holds no line break, and every number lies in its range.
+// A --settings FILE argument names no file here: its bytes are the settings text.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "core/settings_file.h"
+#include "util/errors.h"
+#include "util/ini_file.h"
+#include "util/path_parts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillarno;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    args.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto load = [](const std::string& settingsText) {
+    return LoadSettings(IniFile(settingsText), WindowBounds{});
+  };
+  CommandLine cl;
+  try {
+    cl = ParseCommandLine(args, load);
+  } catch (const Error&) {
+    return 0;
+  }
+  if (cl.help || cl.version) return 0;
+  const Settings& s = cl.settings;
+  const bool sound =
+      (!cl.output || !cl.output->empty()) && (!cl.saveList || !cl.saveList->empty()) &&
+      !cl.inputs.empty() && !HasLineBreak(s.Comment) && s.Shuffle >= 0 && s.Shuffle <= 2 &&
+      s.Path >= 0 && s.Path <= 3 && s.DivideCount >= 1 && s.DivideCount <= 32767 &&
+      s.FigureCount >= 1 && s.FigureCount <= 10 && s.StartNumber >= 0 && s.StartNumber <= 32767 &&
+      (s.Extm3u || s.Extmp3 || s.Extmp4 || cl.settingsFile) &&
+      (!cl.count || (*cl.count >= 0 && *cl.count <= 32767));
+  if (!sound) std::abort();
+  return 0;
+}

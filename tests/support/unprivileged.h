@@ -1,0 +1,34 @@
+#pragma once
+// Tests of access rights, which do not bind root, and of a full disk, which needs a small file
+// system of its own.
+
+#include <functional>
+#include <string>
+
+namespace quillarno::testing {
+
+// Runs `body` as a user whom access rights bind: directly when the tests run as one; as root, in
+// a child process that has switched to the user "nobody", whose failures fail the calling test.
+// Returns false, having run nothing, when there is no such user to switch to.
+bool RunUnprivileged(const std::function<void()>& body);
+
+// A tmpfs of `bytes` mounted on an empty folder for the object's lifetime. Mounting needs root;
+// mounted() tells whether it worked.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& folder, std::size_t bytes);
+  ~SmallFileSystem();
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Fills the file system that holds `folder` to its last byte with a file there.
+void FillUp(const std::string& folder);
+
+}  // namespace quillarno::testing
