@@ -42,6 +42,9 @@ std::string RelativePath(std::string_view base, std::string_view target, PathSyn
 std::string EntryText(const Workspace& workspace, std::size_t index) {
   const std::string& path = workspace.list.Entry(index).Path;
   const PathSyntax syntax = workspace.syntax;
+  if (IsUrl(path) && workspace.settings.Path >= psNoPath && workspace.settings.Path <= psAbsolute) {
+    return path;  // a stream is written as it is, in every style
+  }
   std::string text;
   switch (workspace.settings.Path) {
     case psNoPath:
@@ -65,6 +68,7 @@ std::string EntryText(const Workspace& workspace, std::size_t index) {
 
 std::string DisplayedPath(const Workspace& workspace, std::string_view path) {
   const PathSyntax syntax = workspace.syntax;
+  if (IsUrl(path)) return std::string(path);
   switch (workspace.settings.Path) {
     case psNoPath:
       return std::string(FileNamePart(path, syntax));

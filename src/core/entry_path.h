@@ -21,11 +21,12 @@ std::string RelativePath(std::string_view base, std::string_view target,
 // The output line of the entry at `index` in the path style of the settings, read at the call
 // together with the texts of the input and output boxes. A style outside the four gives "". A
 // line that would begin with "#" (a name such as "#1 Hit.mp3") begins with "./" (Windows ".\")
-// instead, so that no reader takes it for a comment.
+// instead, so that no reader takes it for a comment. A URL entry is written as it is.
 std::string EntryText(const Workspace& workspace, std::size_t index);
 
 // What the table shows of the full path `path` in the path style of the settings: as EntryText,
-// except that a relative style with an empty base box, and no style selected, show `path` itself.
+// except that a relative style with an empty base box, and no style selected, show `path` itself
+// (and a URL is always shown as it is).
 std::string DisplayedPath(const Workspace& workspace, std::string_view path);
 
 }  // namespace quillarno

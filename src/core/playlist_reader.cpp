@@ -2,11 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <deque>
 #include <functional>
 #include <unordered_map>
 #include <utility>
+
+#include <algorithm>
+#include <optional>
 
 #include "util/filedir.h"
 #include "util/path_parts.h"
@@ -45,10 +51,57 @@ void ForEachLineOf(std::string_view text, LineFn&& line) {
 struct Line {
   static constexpr std::int32_t kAsItIs = -1;     // taken as it is
   static constexpr std::int32_t kNamesFile = -2;  // names an existing file in its folder
+  static constexpr std::int32_t kUrl = -3;        // a URL, kept as it is and joined to nothing
+  // Below: the entry is the node's resolved text number -4 - kind (a path the line's text does
+  // not spell out: a file behind a linked folder, a file URL, a line with "\" separators).
+  static constexpr std::int32_t Resolved(std::size_t index) {
+    return -4 - static_cast<std::int32_t>(index);
+  }
   std::uint32_t offset;
   std::uint32_t size;
-  std::int32_t kind;  // kAsItIs, kNamesFile, or the node of the playlist it includes
+  std::int32_t kind;  // the above, or the node of the playlist it includes
 };
+
+// How the entry of a line is found: the three cases of Line, and what a resolved line gives.
+enum class LineUse {
+  kAsItIs,    // relative to the working directory, or not an entry at all
+  kInFolder,  // relative to the playlist's folder
+  kUrl,       // the URL itself
+  kResolved,  // the text given is the entry's full path
+};
+
+bool HasDotDot(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The file (not a folder) that `line` names relative to `folder`, or nothing: the lexical full
+// path ("." and ".." folded in the text) where that is the file the file system finds; otherwise,
+// when ".." passes a linked folder, the file in the folder it really lies in.
+std::optional<std::string> FileInFolder(std::string_view line, std::string_view folder) {
+  std::string lexical = AbsolutePath(line, folder);
+  if (!HasDotDot(line)) return FileExists(lexical) ? std::optional(std::move(lexical)) : std::nullopt;
+  const std::string physical =
+      DrivePart(line).empty() ? std::string(folder) + std::string(line) : std::string(line);
+  struct stat found {};
+  if (::stat(physical.c_str(), &found) != 0 || S_ISDIR(found.st_mode)) return std::nullopt;
+  struct stat named {};
+  if (::stat(lexical.c_str(), &named) == 0 && named.st_dev == found.st_dev &&
+      named.st_ino == found.st_ino) {
+    return lexical;
+  }
+  const std::string parent(FolderPart(physical));
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(parent.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) return std::nullopt;
+  std::string resolved(real.get());
+  if (!EndsWithSeparator(resolved)) resolved += PathSeparator();
+  return resolved + std::string(FileNamePart(physical));
+}
 
 struct IdentityHash {
   std::size_t operator()(const FileIdentity& id) const {
@@ -69,6 +122,7 @@ class PlaylistGraph {
     FileIdentity identity;
     std::string text;  // the file's bytes
     std::vector<Line> lines;
+    std::vector<std::string> resolved;  // the entries of Line::Resolved lines
     std::size_t lineCount = 0;  // lines of the expansion, include lines replaced
     std::size_t byteCount = 0;
     bool open = false;  // on the chain of includes being read
@@ -76,9 +130,8 @@ class PlaylistGraph {
 
   explicit PlaylistGraph(const std::string& fullPath) { root_ = Load(fullPath, 0); }
 
-  // The lines of the expansion, in order: calls `line(text, namesFile, node)` for each, where
-  // `namesFile` tells that the text names an existing file relative to the folder of `node`'s
-  // playlist.
+  // The lines of the expansion, in order: calls `line(text, use, node)` for each, where `use`
+  // tells how the text gives the entry, relative to the folder of `node`'s playlist.
   template <typename LineFn>
   void ForEachLine(LineFn&& line) const {
     Expand(root_, line);
@@ -101,12 +154,19 @@ class PlaylistGraph {
     if (const int known = Known(identity, path); known >= 0) return known;
 
     const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{path, identity, std::move(text), {}, 0, 0, true});
+    nodes_.push_back(Node{path, identity, std::move(text), {}, {}, 0, 0, true});
     byIdentity_.emplace(identity, index);
     chain_.push_back(index);
 
-    const std::string_view content = nodes_[index].text;
+    std::string_view content = nodes_[index].text;
     const std::string_view folder = FolderPart(path);
+    std::vector<std::string> resolved;
+    // A byte-order mark (UTF-8) at the start is no part of the first line, unless that line names
+    // a file with it.
+    if (content.starts_with("\xEF\xBB\xBF")) {
+      const std::string_view first = content.substr(0, content.find_first_of("\r\n"));
+      if (!FileInFolder(first, folder)) content.remove_prefix(3);
+    }
     std::vector<Line> lines;
     // Counted first, so that the table is made once at its size.
     std::size_t count = 0;
@@ -114,35 +174,50 @@ class PlaylistGraph {
     lines.reserve(count);
     std::size_t lineCount = 0;
     std::size_t byteCount = 0;
-    ForEachLineOf(content, [&](std::string_view line) {
-      const auto offset = static_cast<std::uint32_t>(line.data() - content.data());
-      const auto size = static_cast<std::uint32_t>(line.size());
-      std::string_view includePath;
-      if (IsIncludeLine(line, &includePath)) {
-        const int child = Load(AbsolutePath(includePath, folder), depth + 1);
-        lineCount += nodes_[child].lineCount;
-        byteCount += nodes_[child].byteCount;
-        lines.push_back({offset, size, child});
-      } else if (const std::size_t named = NamedFileSize(line, folder)) {
-        lines.push_back({offset, size, Line::kNamesFile});
-        lineCount += 1;
-        byteCount += named;
-      } else {
-        lines.push_back({offset, size, Line::kAsItIs});
-        lineCount += 1;
-        byteCount += line.size();
-      }
+    const std::string_view buffer = nodes_[index].text;
+    const auto checkBounds = [&] {
       if (lineCount > kMaxPlaylistLines || byteCount > kMaxPlaylistBytes) {
         throw PlaylistError("Playlist \"" + NameForMessage(path) + "\" expands to more than " +
                             std::to_string(kMaxPlaylistLines) + " lines or " +
                             std::to_string(kMaxPlaylistBytes >> 20) + " MB with its includes");
       }
+    };
+    ForEachLineOf(content, [&](std::string_view line) {
+      const auto offset = static_cast<std::uint32_t>(line.data() - buffer.data());
+      const auto size = static_cast<std::uint32_t>(line.size());
+      std::string_view includePath;
+      if (IsIncludeLine(line, &includePath)) {
+        std::string include = AbsolutePath(includePath, folder);
+        if (HasDotDot(includePath)) {
+          if (auto found = FileInFolder(includePath, folder)) include = std::move(*found);
+        }
+        const int child = Load(include, depth + 1);
+        lineCount += nodes_[child].lineCount;
+        byteCount += nodes_[child].byteCount;
+        lines.push_back({offset, size, child});
+        checkBounds();
+        return;
+      }
+      std::int32_t kind = Line::kAsItIs;
+      std::size_t bytes = line.size();
+      if (auto entry = Classify(line, folder, kind)) {
+        bytes = entry->size();
+        if (kind == Line::kAsItIs) {  // resolved to a text of its own
+          kind = Line::Resolved(resolved.size());
+          resolved.push_back(std::move(*entry));
+        }
+      }
+      lines.push_back({offset, size, kind});
+      lineCount += 1;
+      byteCount += bytes;
+      checkBounds();
     });
 
     chain_.pop_back();
     Node& node = nodes_[index];
     node.open = false;
     node.lines = std::move(lines);
+    node.resolved = std::move(resolved);
     node.lineCount = lineCount;
     node.byteCount = byteCount;
     return index;
@@ -161,12 +236,31 @@ class PlaylistGraph {
     return found->second;
   }
 
-  // The length of the full path when the line names an existing file (not a folder) in the
-  // playlist's folder, else 0. Directives, comments and empty lines never name an entry.
-  static std::size_t NamedFileSize(std::string_view line, std::string_view folder) {
-    if (line.empty() || line.front() == '#') return 0;
-    const std::string absolute = AbsolutePath(line, folder);
-    return FileExists(absolute) ? absolute.size() : 0;
+  // What an entry line names. A line that names an existing file (not a folder) in the
+  // playlist's folder as it is written is that file (kNamesFile, or a resolved path behind a
+  // linked folder). Otherwise: a file URL is the local file it names; another URL is kept as it
+  // is (kUrl); a line with "\" separators, as Windows players write them, is tried with "/".
+  // Gives the entry's text where the line's own text is not it (`kind` stays kAsItIs: the
+  // caller stores it), or the length to count for a kNamesFile or kUrl line; nothing for a line
+  // taken as it is. Directives, comments and empty lines never name an entry.
+  static std::optional<std::string> Classify(std::string_view line, std::string_view folder,
+                                             std::int32_t& kind) {
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    if (auto file = FileInFolder(line, folder)) {
+      if (*file == AbsolutePath(line, folder)) kind = Line::kNamesFile;
+      return file;
+    }
+    if (auto local = LocalFileOfUrl(line)) return local;
+    if (IsUrl(line)) {
+      kind = Line::kUrl;
+      return std::string(line);
+    }
+    if (line.find('\\') != std::string_view::npos) {
+      std::string slashed(line);
+      std::replace(slashed.begin(), slashed.end(), '\\', '/');
+      if (auto file = FileInFolder(slashed, folder)) return file;
+    }
+    return std::nullopt;
   }
 
   template <typename LineFn>
@@ -174,10 +268,22 @@ class PlaylistGraph {
     const Node& node = nodes_[index];
     const std::string_view content = node.text;
     for (const Line& l : node.lines) {
-      if (l.kind >= 0) {
-        Expand(l.kind, line);
-      } else {
-        line(content.substr(l.offset, l.size), l.kind == Line::kNamesFile, node);
+      switch (l.kind) {
+        case Line::kAsItIs:
+          line(content.substr(l.offset, l.size), LineUse::kAsItIs, node);
+          break;
+        case Line::kNamesFile:
+          line(content.substr(l.offset, l.size), LineUse::kInFolder, node);
+          break;
+        case Line::kUrl:
+          line(content.substr(l.offset, l.size), LineUse::kUrl, node);
+          break;
+        default:
+          if (l.kind >= 0) {
+            Expand(l.kind, line);
+          } else {
+            line(node.resolved[static_cast<std::size_t>(-4 - l.kind)], LineUse::kResolved, node);
+          }
       }
     }
   }
@@ -212,8 +318,9 @@ bool IsPlayRateLine(std::string_view line, std::string_view* rest) {
 void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines) {
   const PlaylistGraph graph = ReadGraph(path);
   lines.reserve(lines.size() + graph.LineCount());
-  graph.ForEachLine([&](std::string_view line, bool namesFile, const PlaylistGraph::Node& node) {
-    lines.push_back(namesFile ? AbsolutePath(line, FolderPart(node.path)) : std::string(line));
+  graph.ForEachLine([&](std::string_view line, LineUse use, const PlaylistGraph::Node& node) {
+    lines.push_back(use == LineUse::kInFolder ? AbsolutePath(line, FolderPart(node.path))
+                                              : std::string(line));
   });
 }
 
@@ -223,7 +330,7 @@ void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {
   SpecifiedList& list = workspace.list;
   std::string currentPercent = "100";
   list.SetRateOrigin({}, {});
-  graph.ForEachLine([&](std::string_view line, bool namesFile, const PlaylistGraph::Node& node) {
+  graph.ForEachLine([&](std::string_view line, LineUse use, const PlaylistGraph::Node& node) {
     std::string_view rate;
     if (IsPlayRateLine(line, &rate)) {
       currentPercent = rate;
@@ -236,7 +343,22 @@ void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {
       return;
     }
     if (line.empty() || line.front() == '#') return;
-    std::string entry = AbsolutePath(line, namesFile ? FolderPart(node.path) : workingFolder);
+    std::string entry;
+    switch (use) {
+      case LineUse::kInFolder:
+        entry = AbsolutePath(line, FolderPart(node.path));
+        break;
+      case LineUse::kAsItIs:
+        entry = AbsolutePath(line, workingFolder);
+        break;
+      case LineUse::kUrl:
+        // A stream or a remote file: the extension options choose among files only.
+        list.AddEntry(std::string(line), currentPercent);
+        return;
+      case LineUse::kResolved:
+        entry = line;
+        break;
+    }
     if (!AcceptsExtension(entry, workspace.settings)) return;
     list.AddEntry(std::move(entry), currentPercent);
   });

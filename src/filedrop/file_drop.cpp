@@ -10,29 +10,12 @@
 
 #include "filedrop/exception_handler.h"
 #include "util/errors.h"
+#include "util/path_parts.h"
 
 namespace quillarno {
 namespace {
 
 constexpr const char* kUriListType = "text/uri-list";
-
-// The path of one "file:" URI, still percent-encoded; empty when the URI names no local file.
-QByteArrayView LocalPathOfUri(QByteArrayView uri) {
-  constexpr QByteArrayView kScheme("file:");
-  if (uri.size() < kScheme.size() ||
-      uri.first(kScheme.size()).compare(kScheme, Qt::CaseInsensitive) != 0) {
-    return {};
-  }
-  QByteArrayView rest = uri.sliced(kScheme.size());
-  if (rest.startsWith("//")) {
-    const qsizetype pathStart = rest.indexOf('/', 2);
-    if (pathStart < 0) return {};
-    const QByteArrayView host = rest.sliced(2, pathStart - 2);
-    if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0) return {};
-    rest = rest.sliced(pathStart);
-  }
-  return rest.startsWith('/') ? rest : QByteArrayView();
-}
 
 bool CarriesLocalFiles(const QMimeData& data) {
   return data.hasFormat(kUriListType) && !LocalFilesFromUriList(data.data(kUriListType)).empty();
@@ -68,12 +51,9 @@ std::vector<std::string> LocalFilesFromUriList(const QByteArray& uriList) {
     rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
     if (line.endsWith('\r')) line.chop(1);
     if (line.startsWith('#')) continue;
-    const QByteArrayView path = LocalPathOfUri(line);
-    if (path.isEmpty()) continue;
-    const QByteArray bytes = QByteArray::fromPercentEncoding(path.toByteArray());
-    // No file has a zero byte in its name; cut there, the name would be another file's.
-    if (bytes.contains('\0')) continue;
-    files.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (auto file = LocalFileOfUrl(std::string_view(line.data(), std::size_t(line.size())))) {
+      files.push_back(std::move(*file));
+    }
   }
   return files;
 }

@@ -1,5 +1,7 @@
 #include "util/path_parts.h"
 
+#include "util/stru3.h"
+
 namespace quillarno {
 namespace {
 
@@ -175,5 +177,50 @@ std::string AbsolutePath(std::string_view path, std::string_view base, PathSynta
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
+
+bool IsUrl(std::string_view text) {
+  const std::size_t colon = text.find("://");
+  if (colon == std::string_view::npos || colon < 2) return false;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(text[0])) return false;
+  for (const char c : text.substr(1, colon - 1)) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::optional<std::string> LocalFileOfUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "file:";
+  if (url.size() < kScheme.size() || !EqualsAsciiNoCase(url.substr(0, kScheme.size()), kScheme)) {
+    return std::nullopt;
+  }
+  std::string_view rest = url.substr(kScheme.size());
+  if (rest.starts_with("//")) {
+    const std::size_t pathStart = rest.find('/', 2);
+    if (pathStart == std::string_view::npos) return std::nullopt;
+    const std::string_view host = rest.substr(2, pathStart - 2);
+    if (!host.empty() && !EqualsAsciiNoCase(host, "localhost")) return std::nullopt;
+    rest = rest.substr(pathStart);
+  }
+  if (!rest.starts_with('/')) return std::nullopt;
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string path;
+  path.reserve(rest.size());
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) >= 0 && hex(rest[i + 2]) >= 0) {
+      path += static_cast<char>(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  return path;
+}
 
 }  // namespace quillarno

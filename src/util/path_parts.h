@@ -6,6 +6,7 @@
 // 0x5C is never a "\"). The program itself uses the host's syntax; the Windows syntax serves
 // texts written that way.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,16 @@ bool EndsWithSeparator(std::string_view path, PathSyntax syntax = kHostSyntax);
 // of `base`; "C:name" counts as "C:\name".
 std::string AbsolutePath(std::string_view path, std::string_view base,
                          PathSyntax syntax = kHostSyntax);
+
+// True for a URL such as "http://host/stream" or "file:///music/a.mp3": a scheme of two or more
+// letters, digits, "+", "-" and ".", beginning with a letter, then "://". (A drive "C:" is no
+// scheme.)
+bool IsUrl(std::string_view text);
+
+// The local file that a "file:" URL names ("file:///a%20b.mp3", "file://localhost/a.mp3",
+// "file:/a.mp3"), percent-decoded to its bytes; nothing for another scheme or another host, and
+// for a name that would hold a zero byte (it would be another, shorter name).
+std::optional<std::string> LocalFileOfUrl(std::string_view url);
 
 // True when the text holds a carriage return or a line feed.
 bool HasLineBreak(std::string_view text);

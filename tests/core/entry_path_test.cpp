@@ -148,6 +148,21 @@ TEST(EntryText, ALineThatWouldBeACommentNamesTheFileInTheCurrentFolder) {
   }
 }
 
+TEST(EntryText, AUrlIsWrittenAsItIsInEveryStyle) {
+  Workspace workspace;
+  workspace.list.AddEntry("http://radio.example/live/stream.mp3");
+  workspace.InputFolder = "/m/";
+  workspace.OutputFileName = "/l/mix.m3u";
+  for (const int style : {psNoPath, psRelativeToInput, psRelativeToOutput, psAbsolute}) {
+    workspace.settings.Path = static_cast<PathStyle>(style);
+    EXPECT_EQ(EntryText(workspace, 0), "http://radio.example/live/stream.mp3") << style;
+    EXPECT_EQ(DisplayedPath(workspace, "http://radio.example/live/stream.mp3"),
+              "http://radio.example/live/stream.mp3");
+  }
+  workspace.settings.Path = static_cast<PathStyle>(kNoSelection);
+  EXPECT_EQ(EntryText(workspace, 0), "");
+}
+
 TEST(EntryText, HostPaths) {
   Workspace workspace;
   workspace.list.AddEntry("/home/u/Music/Rock/a.mp3");

@@ -116,6 +116,56 @@ TEST_F(PlaylistTest, RelativeIncludesAndExistingEntriesResolveAgainstTheirPlayli
                               {In("lists/top.mp3"), "100"}}));
 }
 
+TEST_F(PlaylistTest, DotDotResolvesWhereTheFileSystemDoes) {
+  // lists/ is reached through a link; its ".." is real/, not the folder that holds the link.
+  for (const char* name : {"real/music/x.mp3", "music/x.mp3", "real/other/y.mp3"}) Write(name, "");
+  Write("real/other/inner.m3u", "../other/y.mp3\n");
+  Write("real/lists/mix.m3u", "../music/x.mp3\n#include=../other/inner.m3u\n./../music/x.mp3\n");
+  ASSERT_EQ(::symlink(In("real/lists").c_str(), In("lists").c_str()), 0);
+  ReadPlaylistIntoList(ws, In("lists/mix.m3u"));
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("real/music/x.mp3"), "100"}, {In("real/other/y.mp3"), "100"}}));
+
+  // Where folding names the same file, the folded text stays.
+  Workspace plain;
+  Write("real/lists/plain.m3u", "../music/x.mp3\n");
+  ReadPlaylistIntoList(plain, In("real/lists/plain.m3u"));
+  EXPECT_EQ(RowsOf(plain), (Rows{{In("real/music/x.mp3"), "100"}}));
+}
+
+TEST_F(PlaylistTest, LinesOtherToolsWrite) {
+  for (const char* name : {"m/a b.mp3", "m/sub/c.mp3", "m/d.mp3", "m/\xEF\xBB\xBFodd.mp3"}) {
+    Write(name, "");
+  }
+  struct {
+    const char* name;
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"a byte-order mark is no part of the first line",
+       "\xEF\xBB\xBF#EXTM3U\r\nd.mp3\r\n", {{In("m/d.mp3"), "100"}}},
+      {"a byte-order mark before a path", "\xEF\xBB\xBF" "d.mp3\n", {{In("m/d.mp3"), "100"}}},
+      {"unless the line names a file with it", "\xEF\xBB\xBFodd.mp3\n",
+       {{In("m/\xEF\xBB\xBFodd.mp3"), "100"}}},
+      {"file URLs name local files",
+       "file://" + In("m/a%20b.mp3") + "\nfile://localhost" + In("m/sub/c.mp3") + "\n",
+       {{In("m/a b.mp3"), "100"}, {In("m/sub/c.mp3"), "100"}}},
+      {"other URLs are kept as they are, whatever their extension",
+       "#play%=50\nhttp://radio.example/live\nhttps://x.example/a.ogg\n",
+       {{"http://radio.example/live", "50"}, {"https://x.example/a.ogg", "50"}}},
+      {"Windows separators", "sub\\c.mp3\r\n.\\d.mp3\r\n..\\m\\d.mp3\r\n",
+       {{In("m/sub/c.mp3"), "100"}, {In("m/d.mp3"), "100"}, {In("m/d.mp3"), "100"}}},
+      {"a Windows line that names nothing here stays as it is", "C:\\Music\\e.mp3\r\n",
+       {{InCwd("C:\\Music\\e.mp3"), "100"}}},
+  };
+  ws.settings.NoDuplication = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ws.list.ClearList();
+    ReadPlaylistIntoList(ws, Write("m/list.m3u", c.text));
+    EXPECT_EQ(RowsOf(ws), c.rows);
+  }
+}
+
 TEST_F(PlaylistTest, EveryReadStartsAtOneHundred) {
   ReadPlaylistIntoList(ws, Write("a.m3u", "#play%=10\n/m/a.mp3\n"));
   ReadPlaylistIntoList(ws, Write("b.m3u", "/m/b.mp3\n"));

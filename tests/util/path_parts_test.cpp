@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quillarno {
 namespace {
 
@@ -101,6 +103,36 @@ TEST(PathParts, AbsolutePathFoldsDotsAgainstTheBase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " in " + c.base);
     EXPECT_EQ(AbsolutePath(c.path, c.base, c.syntax), c.absolute);
+  }
+}
+
+TEST(PathParts, UrlsAndTheLocalFilesTheyName) {
+  struct {
+    std::string text;
+    bool url;
+    std::optional<std::string> file;
+  } cases[] = {
+      {"http://radio.example/stream", true, std::nullopt},
+      {"HTTPS://a.example/x.mp3", true, std::nullopt},
+      {"rtsp://cam/1", true, std::nullopt},
+      {"svn+ssh://host/x", true, std::nullopt},
+      {"file:///music/a%20b%23.mp3", true, "/music/a b#.mp3"},
+      {"FILE://localhost/m/%E6%97%A5.mp3", true, "/m/\xE6\x97\xA5.mp3"},
+      {"file://LocalHost/m/a.mp3", true, "/m/a.mp3"},
+      {"file:/m/a.mp3", false, "/m/a.mp3"},
+      {"file://nas/m/a.mp3", true, std::nullopt},
+      {"file:///m/%2F%zz%4", true, "/m//%zz%4"},
+      {"file:///m/a%00b", true, std::nullopt},
+      {"C://x.mp3", false, std::nullopt},
+      {"C:\\x.mp3", false, std::nullopt},
+      {"/m/http://x", false, std::nullopt},
+      {"1http://x", false, std::nullopt},
+      {"a.mp3", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsUrl(c.text), c.url);
+    EXPECT_EQ(LocalFileOfUrl(c.text), c.file);
   }
 }
 
