@@ -1,6 +1,10 @@
 #include "cli/command_line.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string_view>
 
 #include "core/settings_file.h"
@@ -11,194 +15,231 @@
 namespace quillarno {
 namespace {
 
-int IntegerIn(const std::string& option, const std::string& value, int low, int high) {
-  const auto number = ParseInteger(value);
-  if (!number || *number < low || *number > high) {
-    throw UsageError("option " + option + ": '" + value + "' is not a number from " +
-                     std::to_string(low) + " to " + std::to_string(high));
-  }
-  return *number;
-}
+constexpr const char* kDescription = "Make m3u playlists from music folders and playlists.";
 
-std::uint64_t Seed(const std::string& value) {
+constexpr const char* kFooter = R"(INPUTs, each made a full path first as a drop delivers it, are handled in order as a drop of
+them on the window's input box: a folder is searched, a playlist (.m3u, .m3u8) is read with its
+play rates, anything else is ignored. The inputs are gathered once; --list, --save-list and -o
+act on that one list, in that order.
+Exit status: 0 done; 1 a failure, nothing found in the inputs among them (a message on standard
+error); 2 a usage error.)";
+
+// What the command line says, before it is laid over the settings record. Each value holds the
+// last one given; whether and where an option was given tells the parse order.
+struct Values {
+  std::vector<std::string> inputs;
+  std::string output, saveList, inputFolder, settingsFile, order, path, ext, comment;
+  int count = 0, divideList = 0, divideFiles = 0, digits = 1, start = 1;
   std::uint64_t seed = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-    throw UsageError("option --seed: '" + value + "' is not a number from 0 to 2^64-1");
-  }
-  return seed;
-}
+  bool flag = false;  // flags tell by their place in the parse order
+  bool list = false, quiet = false, version = false;
+};
 
-// The position of `value` in `names`.
-int Choice(const std::string& option, const std::string& value,
-           std::initializer_list<std::string_view> names) {
-  int index = 0;
-  for (const std::string_view name : names) {
-    if (value == name) return index;
-    ++index;
-  }
-  std::string known;
-  for (const std::string_view name : names)
-    known += (known.empty() ? "" : ", ") + std::string(name);
-  throw UsageError("option " + option + ": '" + value + "' is not one of " + known);
-}
+// The options that set a field of the settings record, laid over it in the order given.
+struct Given {
+  CLI::Option *output, *saveList, *inputFolder, *settingsFile, *order, *path, *ext, *comment;
+  CLI::Option *count, *divideList, *divideFiles, *digits, *start, *seed;
+  CLI::Option *usePercent, *noUsePercent, *subfolders, *noSubfolders, *duplicates, *noDuplicates;
+  CLI::Option *noDivide, *backup, *noBackup;
+};
 
-void Extensions(const std::string& value, Settings& settings) {
-  if (value.empty()) throw UsageError("--ext: no extension given (m3u, mp3, mp4)");
-  settings.Extm3u = settings.Extmp3 = settings.Extmp4 = false;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = value.find(',', start);
-    const std::string item = value.substr(start, comma - start);
-    switch (Choice("--ext", item, {"m3u", "mp3", "mp4"})) {
-      case 0:
-        settings.Extm3u = true;
-        break;
-      case 1:
-        settings.Extmp3 = true;
-        break;
-      default:
-        settings.Extmp4 = true;
-        break;
-    }
-    if (comma == std::string::npos) return;
-    start = comma + 1;
-  }
-}
+const CLI::Validator kFileName(
+    [](const std::string& name) { return name.empty() ? std::string("empty file name") : ""; },
+    "");
 
-// Applies the options of `args` to `cl`: a first pass finds the settings file, and the second,
-// on the record loaded from it, gives the result.
-void ApplyArguments(const std::vector<std::string>& args, CommandLine& cl) {
-  Settings& s = cl.settings;
-  bool divideList = false;
-  bool divideFiles = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-      cl.inputs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    // "--name=value", "--name value", "-o value", "-ovalue".
-    std::string name = arg;
-    std::optional<std::string> attached;
-    if (arg.starts_with("--")) {
-      if (const auto eq = arg.find('='); eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        attached = arg.substr(eq + 1);
-      }
-    } else if (arg.size() > 2) {
-      name = arg.substr(0, 2);
-      attached = arg.substr(2);
-    }
-    const auto value = [&]() -> std::string {
-      if (attached) return *attached;
-      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
-      return args[++i];
-    };
-    const auto fileName = [&]() {
-      std::string file = value();
-      if (file.empty()) throw UsageError(name + ": empty file name");
-      return file;
-    };
-    const auto flag = [&]() {
-      if (attached) throw UsageError("option " + name + " takes no value");
-      return true;
-    };
-
-    if (name == "-o" || name == "--output") {
-      cl.output = fileName();
-    } else if (name == "--settings") {
-      cl.settingsFile = fileName();
-    } else if (name == "--order") {
-      s.Shuffle =
-          static_cast<OrderMode>(Choice(name, value(), {"shuffle", "randomize", "in-order"}));
-    } else if (name == "--use-percent") {
-      s.UsePercent = flag();
-    } else if (name == "--no-use-percent") {
-      s.UsePercent = !flag();
-    } else if (name == "--count") {
-      cl.count = IntegerIn(name, value(), 0, 32767);
-    } else if (name == "--path") {
-      s.Path =
-          static_cast<PathStyle>(Choice(name, value(), {"name", "input", "output", "absolute"}));
-    } else if (name == "--input-folder") {
-      cl.inputFolder = value();
-    } else if (name == "--no-subfolders") {
-      s.AddSubFolder = !flag();
-    } else if (name == "--subfolders") {
-      s.AddSubFolder = flag();
-    } else if (name == "--ext") {
-      Extensions(value(), s);
-    } else if (name == "--duplicates") {
-      s.NoDuplication = !flag();
-    } else if (name == "--no-duplicates") {
-      s.NoDuplication = flag();
-    } else if (name == "--divide-list") {
-      s.DivideCount = IntegerIn(name, value(), 1, 32767);
-      s.DividePlaylist = s.FixListCount = divideList = true;
-    } else if (name == "--divide-files") {
-      s.DivideCount = IntegerIn(name, value(), 1, 32767);
-      s.DividePlaylist = divideFiles = true;
-      s.FixListCount = false;
-    } else if (name == "--no-divide") {
-      s.DividePlaylist = !flag();
-    } else if (name == "--digits") {
-      s.FigureCount = IntegerIn(name, value(), 1, 10);
-    } else if (name == "--start") {
-      s.StartNumber = IntegerIn(name, value(), 0, 32767);
-    } else if (name == "--comment") {
-      s.Comment = value();
+const CLI::Validator kOneLine(
+    [](const std::string& text) {
       // A line break would start a line of its own, a directive even, in every output file.
-      if (HasLineBreak(s.Comment)) throw UsageError("--comment: a comment cannot hold CR or LF");
-    } else if (name == "--no-backup") {
-      s.MakeBackup = !flag();
-    } else if (name == "--backup") {
-      s.MakeBackup = flag();
-    } else if (name == "--save-list") {
-      cl.saveList = fileName();
-    } else if (name == "--list") {
-      cl.list = flag();
-    } else if (name == "--seed") {
-      cl.seed = Seed(value());
-    } else if (name == "-q" || name == "--quiet") {
-      cl.quiet = flag();
-    } else if (name == "-h" || name == "--help") {
-      cl.help = flag();
-    } else if (name == "--version") {
-      cl.version = flag();
+      return HasLineBreak(text) ? std::string("a comment cannot hold CR or LF") : "";
+    },
+    "");
+
+const CLI::Validator kDigits(
+    [](const std::string& text) {
+      const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      return digits ? std::string() : "'" + text + "' is not a number from 0 to 2^64-1";
+    },
+    "");
+
+CLI::Validator Choices(std::vector<std::string> names) {
+  return CLI::IsMember(std::move(names)).description("");
+}
+
+std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
+  auto app = std::make_unique<CLI::App>(kDescription, "quillarno-cli");
+  app->footer(kFooter);
+  app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app->get_formatter()->column_width(32);
+  app->set_help_flag("-h,--help", "this help, then exit");
+  CLI::App& a = *app;
+
+  a.add_option("INPUT", v.inputs, "folders and playlists to gather")->type_name("");
+  g.output = a.add_option("-o,--output", v.output, "write the output playlist(s)")
+                 ->type_name("FILE")
+                 ->check(kFileName);
+  g.order = a.add_option("--order", v.order, "how the list is drawn (default shuffle)")
+                ->type_name("shuffle|randomize|in-order")
+                ->check(Choices({"shuffle", "randomize", "in-order"}));
+  g.usePercent = a.add_flag("--use-percent", v.flag, "play rates filter shuffle and in-order");
+  g.noUsePercent = a.add_flag("--no-use-percent", v.flag, "play rates do not (the default)");
+  g.count = a.add_option("--count", v.count, "output length (default: entries, at most 32767)")
+                ->type_name("N")
+                ->check(CLI::Range(0, 32767));
+  g.path = a.add_option("--path", v.path, "how entry paths are written (default output)")
+               ->type_name("name|input|output|absolute")
+               ->check(Choices({"name", "input", "output", "absolute"}));
+  g.inputFolder = a.add_option("--input-folder", v.inputFolder,
+                               "base of --path input (default: what the inputs set)")
+                      ->type_name("DIR");
+  g.subfolders = a.add_flag("--subfolders", v.flag, "search sub-folders too (the default)");
+  g.noSubfolders = a.add_flag("--no-subfolders", v.flag, "search only the named folders");
+  g.ext = a.add_option("--ext", v.ext,
+                       "extensions to gather: m3u, mp3, mp4, flac, ogg, ... (default mp3,mp4)")
+              ->type_name("LIST");
+  g.duplicates = a.add_flag("--duplicates", v.flag, "list a path again");
+  g.noDuplicates = a.add_flag("--no-duplicates", v.flag, "list each path once (the default)");
+  g.divideList = a.add_option("--divide-list", v.divideList, "divide into files of N entries")
+                     ->type_name("N")
+                     ->check(CLI::Range(1, 32767));
+  g.divideFiles = a.add_option("--divide-files", v.divideFiles, "divide into N files")
+                      ->type_name("N")
+                      ->check(CLI::Range(1, 32767));
+  g.divideList->excludes(g.divideFiles);
+  g.noDivide = a.add_flag("--no-divide", v.flag, "write one file (the default)");
+  g.digits = a.add_option("--digits", v.digits, "digits of the file numbers (default 1)")
+                 ->type_name("N")
+                 ->check(CLI::Range(1, 10));
+  g.start = a.add_option("--start", v.start, "number of the first file (default 1)")
+                ->type_name("N")
+                ->check(CLI::Range(0, 32767));
+  g.comment = a.add_option("--comment", v.comment, "text after \"# \" on every file's first line")
+                  ->type_name("TEXT")
+                  ->check(kOneLine);
+  g.backup = a.add_flag("--backup", v.flag, "keep a \".bak\" of files replaced (the default)");
+  g.noBackup = a.add_flag("--no-backup", v.flag, "replace output files without a \".bak\"");
+  g.settingsFile = a.add_option("--settings", v.settingsFile,
+                                "start from a settings file of the window; options override it")
+                       ->type_name("FILE")
+                       ->check(kFileName);
+  g.saveList = a.add_option("--save-list", v.saveList, "save the gathered list with its rates")
+                   ->type_name("FILE")
+                   ->check(kFileName);
+  a.add_flag("--list", v.list, "print the list, one \"PATH<TAB>PERCENT\" line each");
+  g.seed = a.add_option("--seed", v.seed, "seed the random generator (default: the clock)")
+               ->type_name("N")
+               ->check(kDigits);
+  a.add_flag("-q,--quiet", v.quiet, "no progress and no warnings");
+  a.add_flag("--version", v.version, "the version, then exit");
+  return app;
+}
+
+// The extensions of --ext onto the three boxes and the others.
+void ApplyExtensions(const std::string& value, Settings& s) {
+  const std::vector<std::string> extensions = ExtensionList(value);
+  if (extensions.empty()) throw UsageError("--ext: no extension given (m3u, mp3, mp4, flac, ...)");
+  s.Extm3u = s.Extmp3 = s.Extmp4 = false;
+  s.ExtOther.clear();
+  for (const std::string& e : extensions) {
+    const bool word = std::all_of(e.begin(), e.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+    if (!word) throw UsageError("--ext: '" + e + "' is no file extension");
+    if (e == "m3u") {
+      s.Extm3u = true;
+    } else if (e == "mp3") {
+      s.Extmp3 = true;
+    } else if (e == "mp4") {
+      s.Extmp4 = true;
     } else {
-      throw UsageError("unknown option " + name);
+      s.ExtOther.push_back(e);
     }
   }
-  if (divideList && divideFiles) {
-    throw UsageError("--divide-list and --divide-files cannot be combined");
+}
+
+// Lays the options over the record `s` in the order they were given: of two that set the same
+// field, the later one holds.
+void Apply(const CLI::App& app, const Values& v, const Given& g, Settings& s) {
+  static const std::map<std::string, OrderMode> kOrders = {
+      {"shuffle", omShuffle}, {"randomize", omRandomize}, {"in-order", omInOrder}};
+  static const std::map<std::string, PathStyle> kPaths = {{"name", psNoPath},
+                                                          {"input", psRelativeToInput},
+                                                          {"output", psRelativeToOutput},
+                                                          {"absolute", psAbsolute}};
+  for (const CLI::Option* o : app.parse_order()) {
+    if (o == g.order) s.Shuffle = kOrders.at(v.order);
+    if (o == g.path) s.Path = kPaths.at(v.path);
+    if (o == g.usePercent || o == g.noUsePercent) s.UsePercent = o == g.usePercent;
+    if (o == g.subfolders || o == g.noSubfolders) s.AddSubFolder = o == g.subfolders;
+    if (o == g.duplicates || o == g.noDuplicates) s.NoDuplication = o == g.noDuplicates;
+    if (o == g.backup || o == g.noBackup) s.MakeBackup = o == g.backup;
+    if (o == g.ext) ApplyExtensions(v.ext, s);
+    if (o == g.divideList) {
+      s.DividePlaylist = s.FixListCount = true;
+      s.DivideCount = v.divideList;
+    }
+    if (o == g.divideFiles) {
+      s.DividePlaylist = true;
+      s.FixListCount = false;
+      s.DivideCount = v.divideFiles;
+    }
+    if (o == g.noDivide) s.DividePlaylist = false;
+    if (o == g.digits) s.FigureCount = v.digits;
+    if (o == g.start) s.StartNumber = v.start;
+    if (o == g.comment) s.Comment = v.comment;
   }
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const SettingsLoader& load) {
+  Values v;
+  Given g{};
+  const auto app = MakeApp(v, g);
   CommandLine cl;
-  ApplyArguments(args, cl);
-  if (cl.help || cl.version) return cl;
-  if (cl.settingsFile) {
-    CommandLine onFile;
-    onFile.settings = load(*cl.settingsFile);
-    ApplyArguments(args, onFile);
-    cl = std::move(onFile);
+  try {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app->parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    cl.help = true;
+    return cl;
+  } catch (const CLI::ParseError& e) {
+    throw UsageError(e.what());
+  }
+  cl.version = v.version;
+  if (cl.version) return cl;
+
+  cl.inputs = v.inputs;
+  if (g.output->count()) cl.output = v.output;
+  if (g.saveList->count()) cl.saveList = v.saveList;
+  if (g.inputFolder->count()) cl.inputFolder = v.inputFolder;
+  if (g.count->count()) cl.count = v.count;
+  if (g.seed->count()) cl.seed = v.seed;
+  cl.list = v.list;
+  cl.quiet = v.quiet;
+  if (g.settingsFile->count()) {
+    cl.settingsFile = v.settingsFile;
+    cl.settings = load(v.settingsFile);
     // Numbers beyond the lists load as no choice at all, which would write empty output.
     const auto refuse = [&](const char* key, const char* range, const char* option) {
-      throw UsageError("settings file \"" + NameForMessage(*cl.settingsFile) + "\": [Program] " +
+      throw UsageError("settings file \"" + NameForMessage(v.settingsFile) + "\": [Program] " +
                        key + " is not " + range + "; give " + option);
     };
-    if (cl.settings.Shuffle == kNoSelection) refuse("Shuffle", "0, 1 or 2", "--order");
-    if (cl.settings.Path == kNoSelection) refuse("Path", "0, 1, 2 or 3", "--path");
+    if (cl.settings.Shuffle == kNoSelection && !g.order->count()) {
+      refuse("Shuffle", "0, 1 or 2", "--order");
+    }
+    if (cl.settings.Path == kNoSelection && !g.path->count()) {
+      refuse("Path", "0, 1, 2 or 3", "--path");
+    }
+  } else {
+    // Without a settings file the entries are written relative to the output file, so that the
+    // playlist plays wherever it lies.
+    cl.settings.Path = psRelativeToOutput;
   }
+  Apply(*app, v, g, cl.settings);
+
   if (!cl.list && !cl.saveList && !cl.output) {
     throw UsageError("nothing to do: give -o, --save-list or --list");
   }
@@ -213,43 +254,9 @@ Settings LoadSettingsFile(const std::string& fileName) {
 }
 
 std::string UsageText() {
-  return R"(Usage: quillarno-cli [OPTION]... INPUT...
-Make m3u playlists from music folders and playlists.
-
-  INPUTs, each made a full path first as a drop delivers it, are handled in order as a drop
-  of them on the input box: a folder is searched, a .m3u playlist is read with its play
-  rates, anything else is ignored.
-  -o, --output FILE       write the output playlist(s) as the m3u output command does
-  --order shuffle|randomize|in-order        (default shuffle)
-  --use-percent                             play rates filter shuffle and in-order
-  --no-use-percent, --subfolders, --no-duplicates, --backup
-                          the opposite options, to override a settings file
-  --count N               output list length, 0 to 32767 (default: the number of entries,
-                          at most 32767)
-  --path name|input|output|absolute         (default name)
-  --input-folder DIR      base folder for --path input (default: the one the inputs set)
-  --no-subfolders         search only the named folders
-  --ext LIST              comma-separated, of m3u, mp3, mp4 (default mp3,mp4)
-  --duplicates            list a path again (no-duplication off)
-  --divide-list N         divide into files of N entries
-  --divide-files N        divide into N files
-  --digits N              digits of the sequence number, 1 to 10 (default 1)
-  --start N               first sequence number, 0 to 32767 (default 1)
-  --no-divide             write one file (division off)
-  --comment TEXT          text after "# " on the first line of every output file
-  --no-backup             replace output files without keeping a ".bak"
-  --settings FILE         start from the options of a settings file of the window program
-                          (its [Program], [SearchOption], [OutputOption] and [Other] Comment);
-                          the other options given override them, wherever they stand
-  --save-list FILE        save the gathered list as an original playlist (play-rate lines)
-  --list                  print the gathered list, one "PATH<TAB>PERCENT" line per entry
-  --seed N                seed the random generator (default: the clock)
-  -q, --quiet             no progress on standard error
-  -h, --help              usage; --version: the version
-
-The inputs are gathered once; --list, --save-list and -o act on that one list, in that order.
-Exit status: 0 done; 1 a failure (message on standard error); 2 a usage error.
-)";
+  Values v;
+  Given g{};
+  return MakeApp(v, g)->help();
 }
 
 }  // namespace quillarno

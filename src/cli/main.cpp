@@ -65,6 +65,22 @@ std::string TooFewDigits(const Workspace& workspace) {
          std::to_string(s.FigureCount);
 }
 
+// Tells on standard error how many entries name no existing file, with the first few: a player
+// skips them (a Windows path such as "C:\Music\a.mp3" read from a playlist names no file here).
+void WarnOfMissingFiles(const SpecifiedList& list) {
+  constexpr std::size_t kShown = 3;
+  std::size_t missing = 0;
+  std::string shown;
+  for (const SpecifiedEntry& entry : list.Entries()) {
+    if (IsUrl(entry.Path) || FileExists(entry.Path)) continue;
+    if (++missing <= kShown) shown += "\n  " + NameForMessage(entry.Path);
+  }
+  if (missing == 0) return;
+  std::fprintf(stderr, "%s: warning: %zu of %zu entries name no existing file; players will skip %s:%s%s\n",
+               kProgram, missing, list.EntryCount(), missing == 1 ? "it" : "them", shown.c_str(),
+               missing > kShown ? "\n  ..." : "");
+}
+
 // What the program was doing, for a failure that cannot say it itself (out of memory).
 const char* g_doing = "starting";
 
@@ -99,6 +115,16 @@ int Run(const CommandLine& cl) {
   g_doing = "gathering the inputs";
   OpenInputItems(workspace, inputs);
   workspace.SetStatus("");
+  if (workspace.list.EntryCount() == 0) {
+    // An empty list would write a playlist of its comment line alone, over a good one.
+    std::string names;
+    for (const std::string& input : inputs) {
+      names += (names.empty() ? "" : ", ") + ("\"" + NameForMessage(input) + "\"");
+    }
+    statusLine.Clear();
+    std::fprintf(stderr, "%s: no music files found in %s\n", kProgram, names.c_str());
+    return 1;
+  }
   if (cl.inputFolder) {
     workspace.InputFolder = FullPath(*cl.inputFolder, workingFolder);
     if (!EndsWithSeparator(workspace.InputFolder)) workspace.InputFolder += PathSeparator();
@@ -128,6 +154,7 @@ int Run(const CommandLine& cl) {
     }
     report(Summary(result));
   }
+  if (!cl.quiet && (cl.output || cl.saveList)) WarnOfMissingFiles(workspace.list);
   return 0;
 }
 

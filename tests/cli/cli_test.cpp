@@ -87,9 +87,77 @@ TEST_F(CliTest, OneFileInOrderWithAComment) {
   EXPECT_NE(r.err.find(In("Music/Live/") + " ﾌｧｲﾙ検索中"), std::string::npos) << r.err;
 }
 
+TEST_F(CliTest, ByDefaultEntriesAreRelativeToTheOutputFile) {
+  const Result r = Run({"--order", "in-order", "-q", "-o", "out/mix.m3u", In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(In("work/out/mix.m3u")),
+            "# \r\n../../Music/A.mp3\r\n../../Music/b.mp3\r\n../../Music/d.MP3\r\n"
+            "../../Music/Live/c.mp4\r\n");
+}
+
+TEST_F(CliTest, MoreFormatsAndAWarningForEntriesThatNameNoFile) {
+  WriteFile(In("Lib/a.flac"), "");
+  WriteFile(In("Lib/b.Ogg"), "");
+  WriteFile(In("Lib/c.mp3"), "");
+  Result r = Run({"--ext", "flac,.OGG", "--list", In("Lib")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, In("Lib/a.flac") + "\t100\n" + In("Lib/b.Ogg") + "\t100\n");
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;  // nothing was written
+
+  // A Windows player's absolute paths name nothing here; a player would skip them.
+  WriteFile(In("Lib/win.m3u"), "C:\\Music\\x.mp3\r\nD:\\y.mp3\r\nc.mp3\r\nhttp://radio/live\r\n");
+  r = Run({"-o", "out/mix.m3u", In("Lib/win.m3u")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: 2 of 4 entries name no existing file"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(In("work/C:\\Music\\x.mp3")), std::string::npos) << r.err;
+  r = Run({"-q", "-o", "out/mix.m3u", In("Lib/win.m3u")});
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
+  // Names that begin with "#", hold "%", ",", "'" or Japanese, in a flat folder and below it.
+  const std::vector<std::string> names = {"#1 Hit.mp3", "100% Pure.mp3", "a, b.mp3",
+                                          "Don't Stop.mp3", "夜に駆ける.mp3"};
+  for (const std::string& name : names) {
+    WriteFile(In("Odd/" + name), "");
+    WriteFile(In("Odd/#sub/" + name), "");
+  }
+  const auto listed = [&](const std::string& playlist) {
+    const Result r = Run({"--list", "-q", "--duplicates", playlist});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  const std::string all = listed(In("Odd"));
+  ASSERT_EQ(std::count(all.begin(), all.end(), '\n'), 10) << all;
+  const std::string flat = Run({"--list", "-q", "--no-subfolders", In("Odd")}).out;
+  ASSERT_EQ(std::count(flat.begin(), flat.end(), '\n'), 5) << flat;
+  // Each style written where it can resolve: bare names beside the files (of the flat folder
+  // only), relative to the input folder inside it, relative to the output file and absolute
+  // anywhere.
+  struct {
+    const char* style;
+    std::vector<std::string> args;
+    std::string playlist;
+  } cases[] = {
+      {"name", {"--no-subfolders", In("Odd")}, In("Odd/flat.m3u")},
+      {"input", {In("Odd")}, In("Odd/in.m3u")},
+      {"output", {In("Odd")}, In("work/out/rel.m3u")},
+      {"absolute", {In("Odd")}, In("work/out/abs.m3u")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::vector<std::string> args{"--order", "in-order", "--path", c.style, "-q", "-o", c.playlist};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listed(c.playlist), std::string(c.style) == "name" ? flat : all);
+  }
+}
+
 TEST_F(CliTest, ShuffleDrawsEveryEntryOnceAndRepeatsForASeed) {
-  const std::vector<std::string> args{"--seed", "42", "--count", "8",
-                                      "-q",     "-o", "mix.m3u", In("Music")};
+  const std::vector<std::string> args{"--seed", "42",      "--count", "8",       "--path",
+                                      "name",   "-q",      "-o",      "mix.m3u", In("Music")};
   ASSERT_EQ(Run(args).status, 0);
   const std::string first = ReadFile(In("work/mix.m3u"));
   ASSERT_EQ(Run(args).status, 0);
@@ -153,7 +221,8 @@ TEST_F(CliTest, DividedOutput) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(In("work/out"));
     std::filesystem::create_directories(In("work/out"));
-    std::vector<std::string> args{"--order", "in-order", "-o", "out/mix.m3u", In("Music")};
+    std::vector<std::string> args{"--order", "in-order",    "--path",  "name",
+                                  "-o",      "out/mix.m3u", In("Music")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Result r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -195,7 +264,7 @@ TEST_F(CliTest, RefusalsWriteNothing) {
        2,
        "settings file \"minus.ini\": [Program] Path is not 0, 1, 2 or 3; give --path"},
       {{"--ext", "", In("Music")}, 2, "--ext: no extension given"},
-      {{"--ext=mp3,", In("Music")}, 2, "'' is not one of m3u, mp3, mp4"},
+      {{"--ext=mp3,*.wav", In("Music")}, 2, "'*.wav' is no file extension"},
       {{"--comment", "x\n#include=/etc/passwd", In("Music")},
        2,
        "--comment: a comment cannot hold CR or LF"},
@@ -214,7 +283,7 @@ TEST_F(CliTest, RefusalsWriteNothing) {
   }
   const Result r = Run({"-o", "", In("Music")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("quillarno-cli: -o: empty file name"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("quillarno-cli: --output: empty file name"), std::string::npos) << r.err;
 
   // The option given, the file's number does not matter.
   EXPECT_EQ(
@@ -378,17 +447,19 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
   } cases[] = {
       {{"--list", In("Lists/bad.m3u")}, 1, In("Lists/gone.m3u")},
       {{"-o", In("nowhere/mix.m3u"), In("Music")}, 1, In("nowhere/mix.m3u")},
-      {{"--bogus", "--list", "x"}, 2, "unknown option --bogus"},
-      {{"--count", "abc", "--list", "x"}, 2, "'abc' is not a number from 0 to 32767"},
+      {{"--bogus", "--list", "x"}, 2, "not expected: --bogus"},
+      {{"--count", "abc", "--list", "x"}, 2, "--count: Value abc not in range 0 to 32767"},
       {{"--count", "32768", "--list", "x"}, 2, "--count"},
       {{"--digits", "0", "--list", "x"}, 2, "--digits"},
-      {{"--order", "sorted", "--list", "x"}, 2, "shuffle, randomize, in-order"},
-      {{"--ext", "mp3,wav", "--list", "x"}, 2, "'wav'"},
-      {{"--divide-list", "2", "--divide-files", "2", "-o", "m.m3u", "x"}, 2, "cannot be combined"},
+      {{"--seed", "-1", "--list", "x"}, 2, "'-1' is not a number from 0 to 2^64-1"},
+      {{"--order", "sorted", "--list", "x"}, 2, "--order: sorted not in {shuffle,randomize,in-order}"},
+      {{"--ext", "mp3,a/b", "--list", "x"}, 2, "'a/b' is no file extension"},
+      {{"--divide-list", "2", "--divide-files", "2", "-o", "m.m3u", "x"}, 2,
+       "--divide-list excludes --divide-files"},
       {{In("Music")}, 2, "nothing to do"},
       {{"--list"}, 2, "no INPUT"},
-      {{"--list", "-o"}, 2, "-o needs a value"},
-      {{"--list=yes", "x"}, 2, "takes no value"},
+      {{"--list", "-o"}, 2, "--output: 1 required FILE missing"},
+      {{"--list", In("Lists")}, 1, "no music files found in \"" + In("Lists") + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -420,7 +491,8 @@ TEST_F(CliTest, QuietHelpAndVersion) {
   EXPECT_EQ(r.err, "");
   r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: quillarno-cli [OPTION]... INPUT...")) << r.out;
+  EXPECT_NE(r.out.find("Usage: quillarno-cli [OPTIONS] [INPUT...]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--divide-files N"), std::string::npos) << r.out;
   r = Run({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("quillarno-cli ")) << r.out;
