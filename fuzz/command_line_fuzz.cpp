@@ -1,6 +1,7 @@
 // quillarno-cli's arguments on any bytes (NUL separates them): parsing fails only with the
 // program's own errors, and a command line it accepts never asks for a wrong file: an output
-// name is never empty, the comment holds no line break, and every number lies in its range.
+// name is never empty, the comment holds no line break, every number lies in its range, and some
+// extension is asked for.
 // A --settings FILE argument names no file here: its bytes are the settings text.
 
 #include <cstdint>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !cl.inputs.empty() && !HasLineBreak(s.Comment) && s.Shuffle >= 0 && s.Shuffle <= 2 &&
       s.Path >= 0 && s.Path <= 3 && s.DivideCount >= 1 && s.DivideCount <= 32767 &&
       s.FigureCount >= 1 && s.FigureCount <= 10 && s.StartNumber >= 0 && s.StartNumber <= 32767 &&
-      (s.Extm3u || s.Extmp3 || s.Extmp4 || cl.settingsFile) &&
+      (s.Extm3u || s.Extmp3 || s.Extmp4 || !s.ExtOther.empty() || cl.settingsFile) &&
       (!cl.count || (*cl.count >= 0 && *cl.count <= 32767));
   if (!sound) std::abort();
   return 0;
