@@ -27,6 +27,7 @@
 
 #include "app/main_window.h"
 #include "app/user_dialogs.h"
+#include "filedrop/exception_handler.h"
 
 namespace quillarno {
 namespace {
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
   }
 
   NoDialogs dialogs;
+  SetExceptionReporter([&dialogs](QObject*, const std::string& message) {
+    dialogs.ShowError(nullptr, message);
+  });
   TFMain window(dialogs);
   window.show();
   QApplication::processEvents();

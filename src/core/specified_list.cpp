@@ -15,18 +15,74 @@ void CheckIndex(std::size_t index, std::size_t count) {
 
 }  // namespace
 
-bool RegisteredPaths::Contains(std::string_view path) const {
-  return keys_.contains(PathIdentityKey(path, syntax_));
+std::uint32_t RegisteredPaths::HashOf(std::string_view path) const {
+  const std::size_t hash = syntax_ == PathSyntax::Posix
+                               ? std::hash<std::string_view>()(path)
+                               : std::hash<std::string>()(PathIdentityKey(path, syntax_));
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-bool RegisteredPaths::Insert(std::string_view path) {
-  return keys_.insert(PathIdentityKey(path, syntax_)).second;
+std::size_t RegisteredPaths::Find(std::string_view path, std::uint32_t hash,
+                                  const std::vector<SpecifiedEntry>& entries) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.entry == 0) return at;
+    if (slot.hash == hash && SamePath(entries[slot.entry - 1].Path, path, syntax_)) return at;
+  }
+}
+
+bool RegisteredPaths::Contains(std::string_view path,
+                               const std::vector<SpecifiedEntry>& entries) const {
+  return count_ > 0 && slots_[Find(path, HashOf(path), entries)].entry != 0;
+}
+
+bool RegisteredPaths::Insert(std::string_view path, std::size_t index,
+                             const std::vector<SpecifiedEntry>& entries) {
+  if (index >= UINT32_MAX) {
+    throw RangeError("list index out of bounds (" + std::to_string(index) + ")");
+  }
+  if ((count_ + 1) * 10 > slots_.size() * 7) Grow(std::max<std::size_t>(16, slots_.size() * 2));
+  const std::uint32_t hash = HashOf(path);
+  Slot& slot = slots_[Find(path, hash, entries)];
+  if (slot.entry != 0) return false;
+  slot = {static_cast<std::uint32_t>(index + 1), hash};
+  ++count_;
+  return true;
+}
+
+void RegisteredPaths::Clear() {
+  slots_.clear();
+  count_ = 0;
+}
+
+void RegisteredPaths::Reserve(std::size_t count) {
+  std::size_t capacity = 16;
+  while (capacity * 7 < count * 10) capacity *= 2;
+  if (capacity > slots_.size()) Grow(capacity);
+}
+
+void RegisteredPaths::Grow(std::size_t capacity) {
+  std::vector<Slot> old(capacity, Slot{0, 0});
+  old.swap(slots_);
+  const std::size_t mask = capacity - 1;
+  for (const Slot& slot : old) {
+    if (slot.entry == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 void SpecifiedList::AddEntry(std::string path, std::string percent) {
   if (HasLineBreak(path)) return;
-  // One lookup and one insertion: the insertion itself tells whether the path was there.
-  const bool isNew = registered_.Insert(path);
+  // One lookup and one insertion: the insertion itself tells whether the path was there. The
+  // path is registered as that of the entry about to be added, so the room for that entry is
+  // made first: the registered index must never outlive a failed addition.
+  if (entries_.size() == entries_.capacity()) {
+    entries_.reserve(std::max<std::size_t>(16, 2 * entries_.capacity()));
+  }
+  const bool isNew = registered_.Insert(path, entries_.size(), entries_);
   if (!isNew && settings_.NoDuplication) return;
   entries_.push_back({std::move(path), std::move(percent)});
 }
@@ -73,7 +129,8 @@ std::string_view SpecifiedList::RateOrigin(std::size_t index) const {
 }
 
 void SpecifiedList::RegisterAllPaths() {
-  for (const auto& entry : entries_) registered_.Insert(entry.Path);
+  registered_.Reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) registered_.Insert(entries_[i].Path, i, entries_);
 }
 
 bool AcceptsExtension(std::string_view path, const Settings& settings, PathSyntax syntax) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/settings.h"
@@ -22,20 +22,37 @@ struct SpecifiedEntry {
 };
 
 // The set of paths added, compared as the file system of the path syntax tells files apart (see
-// SamePath). Inserting a path that is already present changes nothing.
+// SamePath). It holds no texts of its own: each path registered is that of an entry of the list,
+// kept as the entry's index in an open hash table with the path's hash beside it (collisions are
+// told apart by the entries' texts). Inserting a path that is already present changes nothing.
 class RegisteredPaths {
  public:
   explicit RegisteredPaths(PathSyntax syntax = kHostSyntax) : syntax_(syntax) {}
-  bool Contains(std::string_view path) const;
-  // Returns false when the path was already present.
-  bool Insert(std::string_view path);
-  void Clear() { keys_.clear(); }
-  void Reserve(std::size_t count) { keys_.reserve(count); }
-  std::size_t size() const { return keys_.size(); }
+
+  // True when a path of `entries` registered here is the same file as `path`.
+  bool Contains(std::string_view path, const std::vector<SpecifiedEntry>& entries) const;
+  // Registers `path` as the path of entries[index] (which may be about to be added); returns
+  // false, registering nothing, when the same file is registered already.
+  bool Insert(std::string_view path, std::size_t index, const std::vector<SpecifiedEntry>& entries);
+  void Clear();
+  // Makes room for `count` paths in all.
+  void Reserve(std::size_t count);
+  std::size_t size() const { return count_; }
 
  private:
+  struct Slot {
+    std::uint32_t entry;  // the entry's index + 1; 0 for an empty slot
+    std::uint32_t hash;   // of the path's identity
+  };
+  std::uint32_t HashOf(std::string_view path) const;
+  // The slot of the same file, or the empty slot where it would go.
+  std::size_t Find(std::string_view path, std::uint32_t hash,
+                   const std::vector<SpecifiedEntry>& entries) const;
+  void Grow(std::size_t capacity);
+
   PathSyntax syntax_;
-  std::unordered_set<std::string> keys_;  // identity keys (PathIdentityKey)
+  std::vector<Slot> slots_;  // a power of two of them, at most 7/10 used
+  std::size_t count_ = 0;
 };
 
 // The entries in the order they were added. The list only grows at its end, has play rates

@@ -25,10 +25,11 @@ void GatherFolder(Workspace& workspace, std::string folder) {
     WalkFolders(folder, folders,
                 [&workspace](const std::string& f) { ShowSearchProgress(workspace, f); });
   } else {
-    folders.push_back({folder, {}});
+    folders.push_back({folder, {}, {}});
   }
 
-  SortedPaths found;
+  // Every path found begins with `folder`: the found list holds what follows it.
+  FoundFiles found(folder);
   for (const FolderContents& f : folders) {
     workspace.SetStatus(f.folder + std::string(kSearchingFiles));
     workspace.PumpEvents();
@@ -43,19 +44,21 @@ void GatherFolder(Workspace& workspace, std::string folder) {
     if (s.Extmp4) patterns.emplace_back("*.mp4");
     for (const std::string& other : s.ExtOther) patterns.push_back("*." + other);
     if (patterns.empty()) continue;
-    if (walked) {
-      ListFolderFiles(f, patterns, kMusicFileAttr, found);
-    } else {
-      ListFolderFiles(f.folder, patterns, kMusicFileAttr, found);
-    }
+    found.BeginFolder(std::string_view(f.folder).substr(folder.size()));
+    const auto add = [&found](std::string_view name) { found.AddName(name); };
+    MatchFolderFiles(walked ? f : ReadFolderContents(f.folder), patterns, kMusicFileAttr, add);
   }
+  // What the walk read is done with; the entries take its place.
+  std::vector<FolderContents>().swap(folders);
+  found.Sort();
 
   workspace.list.Reserve(workspace.list.EntryCount() + found.size());
-  for (const std::string& path : found.Paths()) {
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::string path = found.Path(i);
     if (IsPlaylistPath(path)) {
       ReadPlaylistIntoList(workspace, path);
     } else {
-      workspace.list.AddEntry(path, "100");
+      workspace.list.AddEntry(std::move(path), "100");
     }
   }
   RememberInputFolder(workspace, folder);

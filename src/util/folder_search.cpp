@@ -129,7 +129,7 @@ void ReadFolder(std::string_view folder, std::vector<std::string>& subFolders,
     if (files == nullptr && name.starts_with('.')) continue;
     const EntryType type = TypeOf(dir.get(), *entry);
     if (type != EntryType::kFolder) {
-      if (files != nullptr) files->entries.push_back({std::string(name), type == EntryType::kFile});
+      if (files != nullptr) files->Add(name, type == EntryType::kFile);
       continue;
     }
     if (name.starts_with('.')) continue;
@@ -172,7 +172,7 @@ void Walk(const std::string& folder, std::vector<std::string>& list,
   if (onFolder) onFolder(folder);
   list.push_back(folder);
   FolderContents* files = nullptr;
-  if (contents != nullptr) files = &contents->emplace_back(FolderContents{folder, {}});
+  if (contents != nullptr) files = &contents->emplace_back(FolderContents{folder, {}, {}});
   std::vector<std::string> subFolders;
   ReadFolder(folder, subFolders, files);
   for (const auto& sub : subFolders) {
@@ -260,16 +260,33 @@ void ListSubFolders(std::string_view folder, std::vector<std::string>& list) {
 
 void ListFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
                      SearchAttr options, SortedPaths& list) {
+  MatchFolderFiles(contents, patterns, options,
+                   [&](std::string_view name) { AddPath(list, contents.folder, name); });
+}
+
+void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+                      SearchAttr options, const std::function<void(std::string_view)>& onFile) {
   const std::vector<std::string_view> views(patterns.begin(), patterns.end());
-  for (const FolderEntry& entry : contents.entries) {
-    if (!MatchesAny(entry.name, views)) continue;
+  std::string_view rest = contents.names;
+  for (std::size_t i = 0; !rest.empty(); ++i) {
+    const std::string_view name = rest.substr(0, rest.find('\0'));
+    rest.remove_prefix(name.size() + 1);
+    if (!MatchesAny(name, views)) continue;
     const auto writable = [&] {
       struct stat st {};
-      return ::stat((contents.folder + entry.name).c_str(), &st) == 0 && HasWriteBit(st);
+      const std::string path = contents.folder + std::string(name);
+      return ::stat(path.c_str(), &st) == 0 && HasWriteBit(st);
     };
-    const EntryType type = entry.regular ? EntryType::kFile : EntryType::kOther;
-    if (Accepts(options, type, entry.name, writable)) AddPath(list, contents.folder, entry.name);
+    const EntryType type = contents.regular[i] ? EntryType::kFile : EntryType::kOther;
+    if (Accepts(options, type, name, writable)) onFile(name);
   }
+}
+
+FolderContents ReadFolderContents(std::string_view folder) {
+  FolderContents contents{std::string(folder), {}, {}};
+  std::vector<std::string> subFolders;
+  ReadFolder(folder, subFolders, &contents);
+  return contents;
 }
 
 void WalkFolders(std::string_view folder, std::vector<std::string>& list,

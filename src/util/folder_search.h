@@ -85,15 +85,24 @@ void WalkFolders(std::string_view folder, std::vector<std::string>& list,
                  const EntryCallback& onFolder = {});
 
 // What a walk read of one folder besides its sub-folders, so that its files can be listed
-// without reading the folder again.
-struct FolderEntry {
-  std::string name;
-  bool regular;  // a regular file (links followed); otherwise a pipe, socket, device, broken link
-};
+// without reading the folder again; held compactly, as a walk of a large library keeps them all.
 struct FolderContents {
-  std::string folder;                // ends in "/"
-  std::vector<FolderEntry> entries;  // in the order the folder gives them
+  std::string folder;  // ends in "/"
+  // The entries that are no folders, in the order the folder gives them: each name followed by a
+  // NUL byte, and whether it is a regular file (links followed); otherwise a pipe, socket, device
+  // or broken link.
+  std::string names;
+  std::vector<bool> regular;
+
+  void Add(std::string_view name, bool isRegular) {
+    names.append(name).push_back('\0');
+    regular.push_back(isRegular);
+  }
 };
+
+// The entries of `folder` (which ends in "/"; anything after its last "/" is ignored) that are
+// no folders, as a walk records them.
+FolderContents ReadFolderContents(std::string_view folder);
 
 // As WalkFolders, giving each folder with its entries that are no folders, in walk order.
 void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
@@ -102,5 +111,10 @@ void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
 // As ListFolderFiles, over what a walk read.
 void ListFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
                      SearchAttr options, SortedPaths& list);
+
+// Tells `onFile` the name of each file of `contents` that ListFolderFiles would add, in the
+// order the folder gives them.
+void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+                      SearchAttr options, const std::function<void(std::string_view)>& onFile);
 
 }  // namespace quillarno

@@ -53,16 +53,16 @@ std::string AsciiFold(std::string_view text) {
   return folded;
 }
 
-// The text as UTF-16 (invalid bytes as characters of their own), case-folded.
-std::u16string FoldedUtf16(std::string_view text) {
-  std::u16string decoded;
+// The text as UTF-16 (invalid bytes as characters of their own), case-folded, into `folded`.
+void FoldUtf16(std::string_view text, std::u16string& folded) {
+  folded.clear();
   if (IsAscii(text)) {
-    decoded.reserve(text.size());
-    for (const char c : text) decoded.push_back(static_cast<char16_t>(AsciiLower(c)));
-    return decoded;
+    folded.reserve(text.size());
+    for (const char c : text) folded.push_back(static_cast<char16_t>(AsciiLower(c)));
+    return;
   }
-  decoded = Utf16FromBytes(text);
-  std::u16string folded(decoded.size() + 8, u'\0');
+  const std::u16string decoded = Utf16FromBytes(text);
+  folded.resize(decoded.size() + 8);
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t n =
@@ -72,10 +72,19 @@ std::u16string FoldedUtf16(std::string_view text) {
       folded.resize(static_cast<std::size_t>(n));
       continue;
     }
-    if (U_FAILURE(status)) return decoded;
+    if (U_FAILURE(status)) {
+      folded = decoded;
+      return;
+    }
     folded.resize(static_cast<std::size_t>(n));
-    return folded;
+    return;
   }
+}
+
+std::u16string FoldedUtf16(std::string_view text) {
+  std::u16string folded;
+  FoldUtf16(text, folded);
+  return folded;
 }
 
 bool IsUtf8(std::string_view text) {
@@ -99,19 +108,25 @@ std::string ShiftJisFold(std::string_view text) {
   return folded;
 }
 
-std::string SortKeyOf(const std::u16string& folded) {
-  std::string key(folded.size() * 4 + 16, '\0');
+// Appends the collator's sort key of `folded`, without its terminating zero, to `key`.
+void AppendSortKey(const std::u16string& folded, std::string& key) {
+  const std::size_t start = key.size();
+  std::size_t room = folded.size() * 4 + 16;
   for (;;) {
-    const int32_t n =
-        ucol_getSortKey(Collator(), folded.data(), static_cast<int32_t>(folded.size()),
-                        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (n <= 0) return {};
-    if (static_cast<std::size_t>(n) > key.size()) {
-      key.resize(static_cast<std::size_t>(n));
+    key.resize(start + room);
+    const int32_t n = ucol_getSortKey(Collator(), folded.data(), static_cast<int32_t>(folded.size()),
+                                      reinterpret_cast<uint8_t*>(key.data() + start),
+                                      static_cast<int32_t>(room));
+    if (n <= 0) {
+      key.resize(start);
+      return;
+    }
+    if (static_cast<std::size_t>(n) > room) {
+      room = static_cast<std::size_t>(n);
       continue;
     }
-    key.resize(static_cast<std::size_t>(n - 1));  // drop the terminating zero
-    return key;
+    key.resize(start + static_cast<std::size_t>(n - 1));
+    return;
   }
 }
 
@@ -130,7 +145,23 @@ bool SamePath(std::string_view a, std::string_view b, PathSyntax syntax) {
   return PathIdentityKey(a, syntax) == PathIdentityKey(b, syntax);
 }
 
-std::string PathCollationKey(std::string_view path) { return SortKeyOf(FoldedUtf16(path)); }
+std::string PathCollationKey(std::string_view path) {
+  std::string key;
+  AppendPathCollationKey(path, key);
+  return key;
+}
+
+void AppendPathCollationKey(std::string_view path, std::string& key) {
+  thread_local std::u16string folded;
+  FoldUtf16(path, folded);
+  AppendSortKey(folded, key);
+}
+
+bool CollationReadsSecondaryBackwards() {
+  UErrorCode status = U_ZERO_ERROR;
+  return ucol_getAttribute(Collator(), UCOL_FRENCH_COLLATION, &status) == UCOL_ON &&
+         U_SUCCESS(status);
+}
 
 int ComparePaths(std::string_view a, std::string_view b) {
   const int order = PathCollationKey(a).compare(PathCollationKey(b));

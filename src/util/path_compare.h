@@ -29,6 +29,12 @@ bool SamePath(std::string_view a, std::string_view b, PathSyntax syntax = kHostS
 // The collation key of a path: compare the keys, then the paths' bytes. Paths that differ only in
 // letter case have equal keys. Compute it once per path when sorting many.
 std::string PathCollationKey(std::string_view path);
+// The same key, appended to `key`.
+void AppendPathCollationKey(std::string_view path, std::string& key);
+
+// True when the collation compares accents from the end of the text backwards (French-Canadian):
+// then a common beginning of two texts may decide their order, and keys cannot leave it out.
+bool CollationReadsSecondaryBackwards();
 
 // Negative, zero or positive as `a` sorts before, with or after `b`; zero only for equal bytes.
 int ComparePaths(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
 #include "util/sorted_paths.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace quillarno {
@@ -80,6 +81,80 @@ void SortedPaths::Settle() const {
       paths_[to] = std::move(added[fresh].path);
     }
   }
+}
+
+void FoundFiles::BeginFolder(std::string_view folder) { folders_.emplace_back(folder); }
+
+void FoundFiles::AddName(std::string_view name) {
+  if (folders_.empty()) folders_.emplace_back();
+  if (names_.size() + name.size() > UINT32_MAX || files_.size() >= UINT32_MAX) {
+    throw std::length_error("more files found than one search can hold");
+  }
+  files_.push_back({static_cast<std::uint32_t>(folders_.size() - 1),
+                    static_cast<std::uint32_t>(names_.size()),
+                    static_cast<std::uint32_t>(name.size())});
+  names_.append(name);
+}
+
+void FoundFiles::AppendRelative(const File& file, std::string& out) const {
+  out += folders_[file.folder];
+  out.append(names_, file.name, file.length);
+}
+
+std::string FoundFiles::Path(std::size_t index) const {
+  const File& file = files_[index];
+  std::string path;
+  path.reserve(base_.size() + folders_[file.folder].size() + file.length);
+  path += base_;
+  AppendRelative(file, path);
+  return path;
+}
+
+void FoundFiles::Sort() {
+  const std::size_t count = files_.size();
+  // Keys one after another in one buffer, each at its offset.
+  std::string keys;
+  std::vector<std::size_t> keyAt(count + 1);
+  {
+    const bool whole = CollationReadsSecondaryBackwards();
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      text.assign(whole ? base_ : std::string());
+      AppendRelative(files_[i], text);
+      keyAt[i] = keys.size();
+      AppendPathCollationKey(text, keys);
+    }
+    keyAt[count] = keys.size();
+  }
+  const auto key = [&](std::uint32_t i) {
+    return std::string_view(keys).substr(keyAt[i], keyAt[i + 1] - keyAt[i]);
+  };
+  // Ties of the keys (letter case) go by the bytes of the paths.
+  const auto compareRelative = [this](const File& a, const File& b) {
+    std::string x, y;
+    AppendRelative(a, x);
+    AppendRelative(b, y);
+    return x.compare(y);
+  };
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int byKey = key(a).compare(key(b));
+    return byKey != 0 ? byKey < 0 : compareRelative(files_[a], files_[b]) < 0;
+  });
+
+  std::vector<File> sorted;
+  sorted.reserve(count);
+  std::uint32_t previous = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t i = order[k];
+    if (k > 0 && key(i) == key(previous) && compareRelative(files_[i], files_[previous]) == 0) {
+      continue;  // the same path twice
+    }
+    sorted.push_back(files_[i]);
+    previous = i;
+  }
+  files_ = std::move(sorted);
 }
 
 }  // namespace quillarno

@@ -475,10 +475,10 @@ TEST_F(CliTest, OutOfMemorySaysWhatFailed) {
   GTEST_SKIP() << "the address sanitizer needs far more address space than the limit leaves";
 #endif
   std::string text;
-  for (int i = 0; i < 500'000; ++i)
+  for (int i = 0; i < 2'000'000; ++i)
     text += "/home/user/Music/Artist/x" + std::to_string(i) + ".mp3\r\n";
   WriteFile(In("work/big.m3u"), text);
-  // The program itself needs a few tens of MB; the half million entries far more.
+  // The program itself needs a few tens of MB; two million entries far more.
   const Result r = RunCli(In("work"), {"--list", "big.m3u"}, 150u << 20);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quillarno-cli: out of memory while gathering the inputs\n");

@@ -146,5 +146,27 @@ TEST(AcceptsExtension, MoreExtensionsBesideTheThreeBoxes) {
   }
 }
 
+TEST_F(SpecifiedListTest, AMillionEntriesKeepTheirOrderAndTheirGuard) {
+  const auto path = [](int i) { return "/music/Artist " + std::to_string(i / 1000) + "/" +
+                                       std::to_string(i % 1000) + " Track.mp3"; };
+  constexpr int kCount = 1'000'000;
+  for (int i = 0; i < kCount; ++i) list.AddEntry(path(i));
+  for (int i = 0; i < kCount; i += 7) list.AddEntry(path(i), "50");  // refused: listed already
+  ASSERT_EQ(list.EntryCount(), std::size_t(kCount));
+  EXPECT_EQ(list.Registered().size(), std::size_t(kCount));
+  for (int i = 0; i < kCount; i += 9973) EXPECT_EQ(list.Entry(i).Path, path(i));
+  EXPECT_EQ(list.Entry(kCount - 1).Path, path(kCount - 1));
+  EXPECT_EQ(list.Entry(kCount - 1).Percent, "100");
+  list.AddEntry("/music/ARTIST 0/0 TRACK.mp3");  // another file here
+  EXPECT_EQ(list.EntryCount(), std::size_t(kCount) + 1);
+
+  // Switched off and on: the guard is made again from the entries.
+  list.ForgetRegisteredPaths();
+  list.RegisterAllPaths();
+  EXPECT_EQ(list.Registered().size(), std::size_t(kCount) + 1);
+  list.AddEntry(path(kCount / 2));
+  EXPECT_EQ(list.EntryCount(), std::size_t(kCount) + 1);
+}
+
 }  // namespace
 }  // namespace quillarno
