@@ -47,7 +47,9 @@ class NoDialogs : public UserDialogs {
 // Notes the time of the first paint of the table once it holds more than its empty row.
 class FirstFilledPaint : public QObject {
  public:
-  FirstFilledPaint(QTableView* table) : table_(table) { table->viewport()->installEventFilter(this); }
+  FirstFilledPaint(QTableView* table) : table_(table) {
+    table->viewport()->installEventFilter(this);
+  }
   void Arm() { painted_ = false; }
   bool Painted() const { return painted_; }
 
@@ -70,7 +72,8 @@ double Median(std::vector<double> values) {
 double Seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
 double RunCommandLine(const std::string& folder) {
-  const std::string command = std::string(QUILLARNO_CLI) + " -q --list '" + folder + "' > /dev/null";
+  const std::string command =
+      std::string(QUILLARNO_CLI) + " -q --list '" + folder + "' > /dev/null";
   QElapsedTimer timer;
   timer.start();
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "quillarno-cli failed\n");
@@ -116,9 +119,8 @@ int main(int argc, char** argv) {
   }
 
   NoDialogs dialogs;
-  SetExceptionReporter([&dialogs](QObject*, const std::string& message) {
-    dialogs.ShowError(nullptr, message);
-  });
+  SetExceptionReporter(
+      [&dialogs](QObject*, const std::string& message) { dialogs.ShowError(nullptr, message); });
   TFMain window(dialogs);
   window.show();
   QApplication::processEvents();
@@ -163,9 +165,10 @@ int main(int argc, char** argv) {
               dropMedian / cliMedian);
   std::vector<double> sorted = pages;
   std::sort(sorted.begin(), sorted.end());
-  std::printf("Page Down with its paint: median %.3f ms, 95th percentile %.3f ms, slowest %.3f ms,"
-              " %zu pages\n",
-              Median(pages), sorted[sorted.size() * 95 / 100], sorted.back(), pages.size());
+  std::printf(
+      "Page Down with its paint: median %.3f ms, 95th percentile %.3f ms, slowest %.3f ms,"
+      " %zu pages\n",
+      Median(pages), sorted[sorted.size() * 95 / 100], sorted.back(), pages.size());
   std::printf("peak memory of the window process: %ld MB\n", usage.ru_maxrss / 1024);
   std::printf("error boxes: %d (the output count's range error when entries > 32767)\n",
               dialogs.errors);

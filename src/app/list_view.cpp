@@ -48,12 +48,13 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
   const bool selected = (option.state & QStyle::State_Selected) != 0;
   const QPalette::ColorGroup group =
-      (option.state & QStyle::State_Enabled) == 0 ? QPalette::Disabled
+      (option.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
       : (option.state & QStyle::State_Active) != 0 ? QPalette::Active
                                                    : QPalette::Inactive;
   painter->fillRect(option.rect,
                     option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
-  painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setPen(
+      option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
   painter->setFont(option.font);
   const QPointF baseline(option.rect.left() + 2,
                          option.rect.top() + 2 + QFontMetricsF(option.font).ascent());

@@ -164,10 +164,11 @@ void TFMain::BuildControls() {
   SBShuffle->addItems({"ｼｬｯﾌﾙする", "ﾗﾝﾀﾞﾏｲｽﾞする", "順序通り"});
   SBShuffle->setGeometry(8, 0, 185, 20);
   CBPath = Named(new QComboBox(TSShuffleRandomize), "CBPath");
-  CBPath->addItems({"ﾊﾟｽ名を含めない", "入力ﾌｫﾙﾀﾞからの相対ﾊﾟｽ", "出力ﾌｧｲﾙからの相対ﾊﾟｽ", "絶対ﾊﾟｽ"});
+  CBPath->addItems(
+      {"ﾊﾟｽ名を含めない", "入力ﾌｫﾙﾀﾞからの相対ﾊﾟｽ", "出力ﾌｧｲﾙからの相対ﾊﾟｽ", "絶対ﾊﾟｽ"});
   CBPath->setGeometry(8, 22, 185, 20);
-  CBMakeBackup = Captioned(new QCheckBox("ﾊﾞｯｸｱｯﾌﾟを作成する", TSShuffleRandomize),
-                           "CBMakeBackup", 8, 44, 129, 17);
+  CBMakeBackup = Captioned(new QCheckBox("ﾊﾞｯｸｱｯﾌﾟを作成する", TSShuffleRandomize), "CBMakeBackup",
+                           8, 44, 129, 17);
   CBMakeBackup->setChecked(true);
   CBUsePercent = Captioned(new QCheckBox("再生率を考慮する", TSShuffleRandomize), "CBUsePercent",
                            216, 0, 121, 17);
@@ -195,15 +196,15 @@ void TFMain::BuildControls() {
   PageControl->addTab(TSInputFolder, "検索ｵﾌﾟｼｮﾝ");
 
   TSOutput = Named(new QWidget, "TSOutput");
-  CBOutputDivision = Captioned(new QCheckBox("出力ﾌｧｲﾙを分割する", TSOutput), "CBOutputDivision",
-                               0, 0, 153, 17);
+  CBOutputDivision =
+      Captioned(new QCheckBox("出力ﾌｧｲﾙを分割する", TSOutput), "CBOutputDivision", 0, 0, 153, 17);
   EDivideCount = NumberEdit("EDivideCount", 176, 20, 41, "32767", TSOutput);
   UDDivideCount = UpDown(EDivideCount, "UDDivideCount", 1, 32767, 100, TSOutput);
-  RBFixListCount = Captioned(new QRadioButton("出力ﾘｽﾄ数一定", TSOutput), "RBFixListCount", 0,
-                             22, 113, 17);
+  RBFixListCount =
+      Captioned(new QRadioButton("出力ﾘｽﾄ数一定", TSOutput), "RBFixListCount", 0, 22, 113, 17);
   RBFixListCount->setChecked(true);
-  RBFixFileCount = Captioned(new QRadioButton("出力ﾌｧｲﾙ数一定", TSOutput), "RBFixFileCount", 0,
-                             46, 113, 17);
+  RBFixFileCount =
+      Captioned(new QRadioButton("出力ﾌｧｲﾙ数一定", TSOutput), "RBFixFileCount", 0, 46, 113, 17);
   Label5 = AutoLabel("ﾘｽﾄで分割する", "Label5", 240, 24, TSOutput);
   LDivideInformation = AutoLabel("ﾌｧｲﾙに分割されます", "LDivideInformation", 176, 48, TSOutput);
   LDivideInformation->hide();
@@ -306,8 +307,14 @@ void TFMain::BuildControls() {
                 true,
                 "",
                 "Dummy"};
-  SDOutputDialog = {FileDialogState::kSave, "出力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾎﾞｯｸｽ",
-                    "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u", "m3u", false, false, "", ""};
+  SDOutputDialog = {FileDialogState::kSave,
+                    "出力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾎﾞｯｸｽ",
+                    "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u",
+                    "m3u",
+                    false,
+                    false,
+                    "",
+                    ""};
 #ifdef Q_OS_WIN
   ODEditor = {FileDialogState::kOpen, "", "ｴﾃﾞｨﾀﾌｧｲﾙ (*.exe)|*.exe", "exe", false, true, "", ""};
 #else
@@ -358,12 +365,29 @@ void TFMain::BuildMenus() {
 }
 
 void TFMain::SetTabOrder() {
-  const std::initializer_list<QWidget*> order = {
-      EOutputFile,     BOutputFile,     SGm3u,           CBInputFolder,   BInputFolder,
-      PageControl,     SBShuffle,       CBPath,          CBMakeBackup,    CBUsePercent,
-      EOutputCount,    CBCursorPercent, CBSearchSubFolder, CBm3u,         CBmp3,
-      CBmp4,           CBNoDuplication, CBOutputDivision, EDivideCount,   RBFixListCount,
-      RBFixFileCount,  EFigure,         EStartNum};
+  const std::initializer_list<QWidget*> order = {EOutputFile,
+                                                 BOutputFile,
+                                                 SGm3u,
+                                                 CBInputFolder,
+                                                 BInputFolder,
+                                                 PageControl,
+                                                 SBShuffle,
+                                                 CBPath,
+                                                 CBMakeBackup,
+                                                 CBUsePercent,
+                                                 EOutputCount,
+                                                 CBCursorPercent,
+                                                 CBSearchSubFolder,
+                                                 CBm3u,
+                                                 CBmp3,
+                                                 CBmp4,
+                                                 CBNoDuplication,
+                                                 CBOutputDivision,
+                                                 EDivideCount,
+                                                 RBFixListCount,
+                                                 RBFixFileCount,
+                                                 EFigure,
+                                                 EStartNum};
   QWidget* previous = nullptr;
   for (QWidget* w : order) {
     if (previous != nullptr) setTabOrder(previous, w);
@@ -378,7 +402,8 @@ void TFMain::ConnectSignals() {
   workspace_.pumpEvents = [this] { PumpEvents(); };
 
   const auto onToggle = [this](QAbstractButton* box, auto apply) {
-    connect(box, &QAbstractButton::toggled, this, [this, apply](bool on) { Guard([&] { apply(on); }); });
+    connect(box, &QAbstractButton::toggled, this,
+            [this, apply](bool on) { Guard([&] { apply(on); }); });
   };
   onToggle(CBMakeBackup, [&s](bool on) { s.MakeBackup = on; });
   onToggle(CBUsePercent, [&s](bool on) { s.UsePercent = on; });
@@ -510,8 +535,8 @@ Rect TFMain::OuterBounds() const { return ToRect(frameGeometry()); }
 
 QMargins TFMain::FrameMargins() const {
   const QRect frame = frameGeometry(), client = geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(),
-          frame.right() - client.right(), frame.bottom() - client.bottom()};
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
 }
 
 void TFMain::SetOuterBounds(const Rect& bounds) {
@@ -691,8 +716,8 @@ void TFMain::MEChangePercentClick() {
     const int row = SGm3u->currentIndex().row();
     const SpecifiedEntry& entry = workspace_.list.Entry(static_cast<std::size_t>(row));
     const int position = StrToInt(entry.Percent);
-    const auto percent = FPercent_->Ask(FileNamePart(entry.Path, workspace_.syntax),
-                                        entry.Percent, position, workspace_.settings.PageSize);
+    const auto percent = FPercent_->Ask(FileNamePart(entry.Path, workspace_.syntax), entry.Percent,
+                                        position, workspace_.settings.PageSize);
     if (!percent) return;
     workspace_.list.SetPercent(static_cast<std::size_t>(row), *percent);
     model_->RowChanged(row);
@@ -822,9 +847,9 @@ bool TFMain::SGm3uKeyDown(const QKeyEvent& event) {
     const int row = SGm3u->currentIndex().row();
     const SpecifiedList& list = workspace_.list;
     const bool entry = row >= 0 && static_cast<std::size_t>(row) < list.EntryCount();
-    const int percent = PercentAfterKey(entry ? list.Entry(std::size_t(row)).Percent : "", key,
-                                        (event.modifiers() & Qt::ShiftModifier) != 0,
-                                        workspace_.settings.PageSize);
+    const int percent =
+        PercentAfterKey(entry ? list.Entry(std::size_t(row)).Percent : "", key,
+                        (event.modifiers() & Qt::ShiftModifier) != 0, workspace_.settings.PageSize);
     workspace_.list.SetPercent(static_cast<std::size_t>(row), std::to_string(percent));
     model_->RowChanged(row);
     changed = true;
@@ -839,18 +864,17 @@ void TFMain::ApplyDivisionSwitch() {
     w->setEnabled(on);
   }
   LDivideInformation->setVisible(on);
-  for (QWidget* w : std::initializer_list<QWidget*>{RBFixListCount, RBFixFileCount, EFigure,
-                                                    UDFigure, Label4, EStartNum, UDStartNum,
-                                                    Label6}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{RBFixListCount, RBFixFileCount, EFigure, UDFigure, Label4,
+                                       EStartNum, UDStartNum, Label6}) {
     w->setEnabled(on);
   }
 }
 
 void TFMain::UpdateDivideInformation() {
-  SetAutoLabelText(LDivideInformation,
-                   QStringFromBytes(DivideInformationText(RBFixListCount->isChecked(),
-                                                          UDOutputCount->Position(),
-                                                          UDDivideCount->Position())));
+  SetAutoLabelText(LDivideInformation, QStringFromBytes(DivideInformationText(
+                                           RBFixListCount->isChecked(), UDOutputCount->Position(),
+                                           UDDivideCount->Position())));
 }
 
 }  // namespace quillarno

@@ -159,10 +159,10 @@ class TFMain : public QMainWindow {
   HelpWindow* help_ = nullptr;
   SpecifiedListModel* model_ = nullptr;
 
-  std::string statusText_;       // what the core said last
-  QElapsedTimer statusClock_;    // since the status label was last set
-  int commandDepth_ = 0;         // commands running (one inside another's event pump)
-  bool closing_ = false;         // the window is closing: a running search stops
+  std::string statusText_;                 // what the core said last
+  QElapsedTimer statusClock_;              // since the status label was last set
+  int commandDepth_ = 0;                   // commands running (one inside another's event pump)
+  bool closing_ = false;                   // the window is closing: a running search stops
   std::vector<std::string> shownHistory_;  // the items of CBInputFolder
 
  private:

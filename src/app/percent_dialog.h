@@ -20,8 +20,8 @@ class TFPercent : public QDialog {
 
   // Shows `fileName` and `percent`, puts the thumb at `position` with the page step `pageSize`
   // and waits for the user: the text of LPercent on OK, nothing on Cancel or the close box.
-  std::optional<std::string> Ask(std::string_view fileName, std::string_view percent,
-                                 int position, int pageSize);
+  std::optional<std::string> Ask(std::string_view fileName, std::string_view percent, int position,
+                                 int pageSize);
 
   QLabel* Label1;
   QLabel* LTitle;

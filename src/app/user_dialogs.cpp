@@ -78,8 +78,7 @@ std::vector<std::string> QtUserDialogs::AskFiles(QWidget* parent, const FileDial
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(state.multiSelect ? QFileDialog::ExistingFiles
-                                         : QFileDialog::ExistingFile);
+    dialog.setFileMode(state.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
   if (!state.folder.empty()) dialog.setDirectory(QStringFromBytes(state.folder));
   if (!state.fileName.empty()) dialog.selectFile(QStringFromBytes(state.fileName));

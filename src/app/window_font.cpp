@@ -8,7 +8,9 @@ namespace quillarno {
 
 QFont WindowFont() {
   QFont font;
-  font.setFamilies(QStringList() << "ＭＳ Ｐゴシック" << "MS PGothic" << "IPAPGothic");
+  font.setFamilies(QStringList() << "ＭＳ Ｐゴシック"
+                                 << "MS PGothic"
+                                 << "IPAPGothic");
   font.setPixelSize(12);
   return font;
 }

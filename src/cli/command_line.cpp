@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -17,7 +16,8 @@ namespace {
 
 constexpr const char* kDescription = "Make m3u playlists from music folders and playlists.";
 
-constexpr const char* kFooter = R"(INPUTs, each made a full path first as a drop delivers it, are handled in order as a drop of
+constexpr const char* kFooter =
+    R"(INPUTs, each made a full path first as a drop delivers it, are handled in order as a drop of
 them on the window's input box: a folder is searched, a playlist (.m3u, .m3u8) is read with its
 play rates, anything else is ignored. The inputs are gathered once; --list, --save-list and -o
 act on that one list, in that order.
@@ -44,8 +44,7 @@ struct Given {
 };
 
 const CLI::Validator kFileName(
-    [](const std::string& name) { return name.empty() ? std::string("empty file name") : ""; },
-    "");
+    [](const std::string& name) { return name.empty() ? std::string("empty file name") : ""; }, "");
 
 const CLI::Validator kOneLine(
     [](const std::string& text) {
@@ -56,9 +55,8 @@ const CLI::Validator kOneLine(
 
 const CLI::Validator kDigits(
     [](const std::string& text) {
-      const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      });
+      const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
       return digits ? std::string() : "'" + text + "' is not a number from 0 to 2^64-1";
     },
     "");

@@ -76,7 +76,8 @@ void WarnOfMissingFiles(const SpecifiedList& list) {
     if (++missing <= kShown) shown += "\n  " + NameForMessage(entry.Path);
   }
   if (missing == 0) return;
-  std::fprintf(stderr, "%s: warning: %zu of %zu entries name no existing file; players will skip %s:%s%s\n",
+  std::fprintf(stderr,
+               "%s: warning: %zu of %zu entries name no existing file; players will skip %s:%s%s\n",
                kProgram, missing, list.EntryCount(), missing == 1 ? "it" : "them", shown.c_str(),
                missing > kShown ? "\n  ..." : "");
 }

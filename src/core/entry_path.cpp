@@ -15,7 +15,8 @@ std::string_view FolderWithoutDrive(std::string_view path, PathSyntax syntax) {
 }  // namespace
 
 std::string RelativePath(std::string_view base, std::string_view target, PathSyntax syntax) {
-  if (!SamePath(DrivePart(base, syntax), DrivePart(target, syntax), syntax)) return std::string(target);
+  if (!SamePath(DrivePart(base, syntax), DrivePart(target, syntax), syntax))
+    return std::string(target);
 
   const auto baseNames = SplitFolderNames(FolderWithoutDrive(base, syntax), syntax);
   const auto targetNames = SplitFolderNames(FolderWithoutDrive(target, syntax), syntax);

@@ -84,7 +84,8 @@ bool HasDotDot(std::string_view path) {
 // when ".." passes a linked folder, the file in the folder it really lies in.
 std::optional<std::string> FileInFolder(std::string_view line, std::string_view folder) {
   std::string lexical = AbsolutePath(line, folder);
-  if (!HasDotDot(line)) return FileExists(lexical) ? std::optional(std::move(lexical)) : std::nullopt;
+  if (!HasDotDot(line))
+    return FileExists(lexical) ? std::optional(std::move(lexical)) : std::nullopt;
   const std::string physical =
       DrivePart(line).empty() ? std::string(folder) + std::string(line) : std::string(line);
   struct stat found {};

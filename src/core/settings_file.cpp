@@ -120,7 +120,8 @@ std::vector<std::string> ExtensionList(std::string_view text) {
     std::string item = TrimBlanks(text.substr(0, comma));
     if (item.starts_with('.')) item.erase(0, 1);
     for (char& c : item) c = AsciiLower(c);
-    if (!item.empty() && std::find(extensions.begin(), extensions.end(), item) == extensions.end()) {
+    if (!item.empty() &&
+        std::find(extensions.begin(), extensions.end(), item) == extensions.end()) {
       extensions.push_back(std::move(item));
     }
     if (comma == std::string_view::npos) return extensions;

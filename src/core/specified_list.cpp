@@ -130,7 +130,9 @@ std::string_view SpecifiedList::RateOrigin(std::size_t index) const {
 
 void SpecifiedList::RegisterAllPaths() {
   registered_.Reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) registered_.Insert(entries_[i].Path, i, entries_);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    registered_.Insert(entries_[i].Path, i, entries_);
+  }
 }
 
 bool AcceptsExtension(std::string_view path, const Settings& settings, PathSyntax syntax) {

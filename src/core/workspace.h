@@ -1,7 +1,7 @@
 #pragma once
 // What the commands of the main window read and change: the options, the specified list, the
-// texts of the input and output boxes with the input history, and the output count. The window keeps it current from its
-// controls; the command line fills it from its arguments.
+// texts of the input and output boxes with the input history, and the output count. The window
+// keeps it current from its controls; the command line fills it from its arguments.
 
 #include <functional>
 #include <string>

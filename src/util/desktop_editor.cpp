@@ -141,8 +141,8 @@ std::optional<EditorCommand> CommandOfEntry(const KeyFile& entry, const std::str
 }  // namespace
 
 const std::vector<std::string> kCommonTextEditors = {
-    "gnome-text-editor", "gedit", "kate",  "kwrite", "mousepad", "pluma",
-    "xed",               "featherpad", "leafpad", "geany", "gvim"};
+    "gnome-text-editor", "gedit",   "kate",  "kwrite", "mousepad", "pluma", "xed",
+    "featherpad",        "leafpad", "geany", "gvim"};
 
 DesktopEnvironment DesktopEnvironment::FromProcess() {
   const std::string home = Variable("HOME");
@@ -177,7 +177,8 @@ std::optional<EditorCommand> DesktopTextEditor(const DesktopEnvironment& env,
 
   for (const std::string& list : lists) {
     const auto defaults = ReadKeyFile(list);
-    const auto ids = defaults ? defaults->Value("Default Applications", "text/plain") : std::nullopt;
+    const auto ids =
+        defaults ? defaults->Value("Default Applications", "text/plain") : std::nullopt;
     if (!ids) continue;
     for (const std::string& id : SplitList(*ids, ';')) {
       const auto entry = FindDesktopEntry(env, id);

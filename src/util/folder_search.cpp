@@ -56,7 +56,9 @@ EntryType TypeOf(DIR* folder, const dirent& entry) {
 
 // A file is read-only when nobody may write it (no write bit in its mode), whoever asks: what
 // the search lists must not depend on the user who runs it.
-bool HasWriteBit(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+bool HasWriteBit(const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
 
 // The attributes of an entry, all but kAttrReadOnly, which only a file can have.
 std::uint32_t AttributesOf(EntryType type, std::string_view name) {

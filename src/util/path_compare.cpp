@@ -114,9 +114,9 @@ void AppendSortKey(const std::u16string& folded, std::string& key) {
   std::size_t room = folded.size() * 4 + 16;
   for (;;) {
     key.resize(start + room);
-    const int32_t n = ucol_getSortKey(Collator(), folded.data(), static_cast<int32_t>(folded.size()),
-                                      reinterpret_cast<uint8_t*>(key.data() + start),
-                                      static_cast<int32_t>(room));
+    const int32_t n =
+        ucol_getSortKey(Collator(), folded.data(), static_cast<int32_t>(folded.size()),
+                        reinterpret_cast<uint8_t*>(key.data() + start), static_cast<int32_t>(room));
     if (n <= 0) {
       key.resize(start);
       return;

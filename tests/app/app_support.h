@@ -79,8 +79,8 @@ class WindowTest : public ::testing::Test {
   // A new window, as at the next start of the program.
   void Reopen() {
     window.reset();
-    window = std::make_unique<TFMain>(
-        dialogs, WindowEnvironment{settingsFile, [this] { return screens; }});
+    window = std::make_unique<TFMain>(dialogs,
+                                      WindowEnvironment{settingsFile, [this] { return screens; }});
     window->SetPercentDialog(&percent);
     window->show();
   }

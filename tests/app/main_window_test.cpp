@@ -1,6 +1,6 @@
 #include <QApplication>
-#include <QTest>
 #include <QStyle>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <filesystem>
@@ -21,23 +21,31 @@ using Texts = std::vector<std::string>;
 
 TEST_F(WindowTest, StartsAsDesigned) {
   EXPECT_EQ(window->windowTitle(), "Quillarno");
-  EXPECT_EQ(Child<QTabWidget>("PageControl")->currentWidget(), Child<QWidget>("TSShuffleRandomize"));
+  EXPECT_EQ(Child<QTabWidget>("PageControl")->currentWidget(),
+            Child<QWidget>("TSShuffleRandomize"));
   EXPECT_EQ(Child<QComboBox>("SBShuffle")->currentText(), "ｼｬｯﾌﾙする");
   EXPECT_EQ(Child<QComboBox>("CBPath")->currentText(), "ﾊﾟｽ名を含めない");
   struct {
     const char* name;
     bool checked;
-  } boxes[] = {{"CBMakeBackup", true},      {"CBUsePercent", false},   {"CBCursorPercent", false},
-               {"CBSearchSubFolder", true}, {"CBm3u", false},          {"CBmp3", true},
-               {"CBmp4", true},             {"CBNoDuplication", true}, {"CBOutputDivision", false},
-               {"RBFixListCount", true},    {"RBFixFileCount", false}};
+  } boxes[] = {{"CBMakeBackup", true},
+               {"CBUsePercent", false},
+               {"CBCursorPercent", false},
+               {"CBSearchSubFolder", true},
+               {"CBm3u", false},
+               {"CBmp3", true},
+               {"CBmp4", true},
+               {"CBNoDuplication", true},
+               {"CBOutputDivision", false},
+               {"RBFixListCount", true},
+               {"RBFixFileCount", false}};
   for (const auto& box : boxes) {
     SCOPED_TRACE(box.name);
     EXPECT_EQ(Child<QAbstractButton>(box.name)->isChecked(), box.checked);
   }
-  for (const char* name : {"EDivideCount", "UDDivideCount", "RBFixListCount", "RBFixFileCount",
-                           "Label5", "EFigure", "UDFigure", "Label4", "EStartNum", "UDStartNum",
-                           "Label6", "HeaderControl"}) {
+  for (const char* name :
+       {"EDivideCount", "UDDivideCount", "RBFixListCount", "RBFixFileCount", "Label5", "EFigure",
+        "UDFigure", "Label4", "EStartNum", "UDStartNum", "Label6", "HeaderControl"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(Child<QWidget>(name)->isEnabled());
   }
@@ -46,8 +54,11 @@ TEST_F(WindowTest, StartsAsDesigned) {
   struct {
     const char* name;
     const char* text;
-  } edits[] = {{"EOutputCount", "0"}, {"EDivideCount", "100"}, {"EFigure", "1"},
-               {"EStartNum", "1"},    {"EOutputFile", ""}};
+  } edits[] = {{"EOutputCount", "0"},
+               {"EDivideCount", "100"},
+               {"EFigure", "1"},
+               {"EStartNum", "1"},
+               {"EOutputFile", ""}};
   for (const auto& edit : edits) {
     SCOPED_TRACE(edit.name);
     EXPECT_EQ(Child<QLineEdit>(edit.name)->text(), edit.text);
@@ -56,9 +67,9 @@ TEST_F(WindowTest, StartsAsDesigned) {
   EXPECT_EQ(Child<QTableView>("SGm3u")->model()->rowCount(), 1);
   EXPECT_EQ(Child<QTableView>("SGm3u")->currentIndex().row(), 0);
   EXPECT_EQ(ws().list.Registered().size(), 0u);
-  EXPECT_EQ(QApplication::focusWidget() == nullptr ? window->focusWidget()
-                                                    : QApplication::focusWidget(),
-            Child<QLineEdit>("EOutputFile"));
+  EXPECT_EQ(
+      QApplication::focusWidget() == nullptr ? window->focusWidget() : QApplication::focusWidget(),
+      Child<QLineEdit>("EOutputFile"));
 }
 
 TEST_F(WindowTest, ControlsStandWhereTheyWereDesigned) {
@@ -118,7 +129,9 @@ TEST_F(WindowTest, EveryCaptionFitsItsControl) {
   struct {
     const char* name;
     const char* widest;
-  } numbers[] = {{"EOutputCount", "32767"}, {"EDivideCount", "32767"}, {"EFigure", "10"},
+  } numbers[] = {{"EOutputCount", "32767"},
+                 {"EDivideCount", "32767"},
+                 {"EFigure", "10"},
                  {"EStartNum", "32767"}};
   for (const auto& n : numbers) {
     SCOPED_TRACE(n.name);
@@ -159,8 +172,8 @@ TEST_F(WindowTest, MenuItemsAreEnabledWhenTheirMenuOpens) {
   EXPECT_FALSE(Enabled("MEdit", "MEChangePercent"));  // only the empty row
   EXPECT_FALSE(Enabled("MEdit", "MEOpenOutputFile"));
   for (const char* item : {"MFInputFolder", "MEOutputFile", "MFSave", "MFExit", "MEClear",
-                           "MEFitFileCount", "MWResize", "MWRemove", "MSaveWindowPos",
-                           "MSEditor", "MSSaveSetting", "MHContents", "MHAbout"}) {
+                           "MEFitFileCount", "MWResize", "MWRemove", "MSaveWindowPos", "MSEditor",
+                           "MSSaveSetting", "MHContents", "MHAbout"}) {
     EXPECT_TRUE(Child<QAction>(item)->isEnabled()) << item;
   }
 
@@ -196,9 +209,8 @@ TEST_F(WindowTest, KeyboardFocusAndTheExitCommand) {
     visited.push_back(control->objectName().toStdString());
     QTest::keyClick(focus, Qt::Key_Tab);
   }
-  EXPECT_EQ(visited, (Texts{"EOutputFile", "BOutputFile", "SGm3u", "CBInputFolder",
-                            "BInputFolder", "PageControl", "SBShuffle", "CBPath", "CBMakeBackup",
-                            "CBUsePercent"}));
+  EXPECT_EQ(visited, (Texts{"EOutputFile", "BOutputFile", "SGm3u", "CBInputFolder", "BInputFolder",
+                            "PageControl", "SBShuffle", "CBPath", "CBMakeBackup", "CBUsePercent"}));
 
   // Enter in the input box adds no history item; a letter typed in the table selects no row.
   QTest::keyClicks(InputBox(), "/m/");
@@ -218,10 +230,14 @@ TEST_F(WindowTest, TheWorkspaceFollowsTheControls) {
     const char* name;
     bool Settings::*field;
   } boxes[] = {
-      {"CBMakeBackup", &Settings::MakeBackup},      {"CBUsePercent", &Settings::UsePercent},
-      {"CBCursorPercent", &Settings::CursorPercent}, {"CBSearchSubFolder", &Settings::AddSubFolder},
-      {"CBm3u", &Settings::Extm3u},                  {"CBmp3", &Settings::Extmp3},
-      {"CBmp4", &Settings::Extmp4},                  {"CBNoDuplication", &Settings::NoDuplication},
+      {"CBMakeBackup", &Settings::MakeBackup},
+      {"CBUsePercent", &Settings::UsePercent},
+      {"CBCursorPercent", &Settings::CursorPercent},
+      {"CBSearchSubFolder", &Settings::AddSubFolder},
+      {"CBm3u", &Settings::Extm3u},
+      {"CBmp3", &Settings::Extmp3},
+      {"CBmp4", &Settings::Extmp4},
+      {"CBNoDuplication", &Settings::NoDuplication},
       {"CBOutputDivision", &Settings::DividePlaylist},
   };
   for (const auto& box : boxes) {
@@ -396,7 +412,7 @@ TEST_F(WindowTest, TheFileDialogs) {
   ASSERT_EQ(ws().list.EntryCount(), 2u);
   EXPECT_EQ(ws().list.Entry(0).Percent, "70");
   EXPECT_EQ(ws().list.Entry(1).Percent, "100");
-  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText().toStdString(), dir.file("") );
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText().toStdString(), dir.file(""));
   EXPECT_EQ(window->OpenDialog.fileName, "two.m3u");
   EXPECT_EQ(window->OpenDialog.folder, dir.file(""));
 
@@ -413,9 +429,9 @@ TEST_F(WindowTest, TheFileDialogs) {
   dialogs.answers.push_back({dir.file("saved.m3u")});
   Choose("MFile", "MFSave");
   EXPECT_EQ(dialogs.shown.back().title, "ｵﾘｼﾞﾅﾙﾌﾟﾚｲﾘｽﾄ保存ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
-  EXPECT_EQ(ReadFile(dir.file("saved.m3u")),
-            "\r\n#Play%=70\r\n" + dir.file("a.mp3") + "\r\n\r\n#Play%=100\r\n" + dir.file("a.mp3") +
-                "\r\n");
+  EXPECT_EQ(ReadFile(dir.file("saved.m3u")), "\r\n#Play%=70\r\n" + dir.file("a.mp3") +
+                                                 "\r\n\r\n#Play%=100\r\n" + dir.file("a.mp3") +
+                                                 "\r\n");
   EXPECT_EQ(Status(), "");
 }
 

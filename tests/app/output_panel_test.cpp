@@ -15,8 +15,8 @@ class OutputPanelTest : public WindowTest {
     Child<QLineEdit>("EDivideCount")->setText(divide);
   }
   static constexpr const char* kDivisionControls[] = {
-      "EDivideCount", "UDDivideCount", "Label5",   "RBFixListCount", "RBFixFileCount", "EFigure",
-      "UDFigure",     "Label4",        "EStartNum", "UDStartNum",    "Label6"};
+      "EDivideCount", "UDDivideCount", "Label5",    "RBFixListCount", "RBFixFileCount", "EFigure",
+      "UDFigure",     "Label4",        "EStartNum", "UDStartNum",     "Label6"};
 };
 
 TEST_F(OutputPanelTest, TheInformationTellsHowTheOutputIsDivided) {
@@ -46,7 +46,8 @@ TEST_F(OutputPanelTest, TheInformationTellsHowTheOutputIsDivided) {
   // Switched off: all eleven controls disabled and the information hidden, but still kept up to
   // date, so that it is right when division is switched on again.
   division->click();
-  for (const char* name : kDivisionControls) EXPECT_FALSE(Child<QWidget>(name)->isEnabled()) << name;
+  for (const char* name : kDivisionControls)
+    EXPECT_FALSE(Child<QWidget>(name)->isEnabled()) << name;
   EXPECT_TRUE(Child<QLabel>("LDivideInformation")->isHidden());
   Child<QLineEdit>("EOutputCount")->setText("11");
   division->click();

@@ -45,10 +45,12 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
   struct {
     const char* name;
     bool checked;
-  } boxes[] = {{"CBUsePercent", true},     {"CBMakeBackup", false},    {"CBCursorPercent", true},
-               {"CBSearchSubFolder", false}, {"CBNoDuplication", false}, {"CBm3u", true},
-               {"CBmp3", false},           {"CBmp4", true},            {"CBOutputDivision", true},
-               {"RBFixListCount", false},  {"RBFixFileCount", true}};
+  } boxes[] = {{"CBUsePercent", true},     {"CBMakeBackup", false},
+               {"CBCursorPercent", true},  {"CBSearchSubFolder", false},
+               {"CBNoDuplication", false}, {"CBm3u", true},
+               {"CBmp3", false},           {"CBmp4", true},
+               {"CBOutputDivision", true}, {"RBFixListCount", false},
+               {"RBFixFileCount", true}};
   for (const auto& box : boxes) {
     SCOPED_TRACE(box.name);
     EXPECT_EQ(Checked(box.name), box.checked);
@@ -73,7 +75,8 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
   EXPECT_EQ(window->SDOutputDialog.folder, "/music");
   EXPECT_EQ(window->SDSaveOriginal.folder, "/music");
   EXPECT_EQ(window->ODEditor.folder, "/usr/bin");
-  EXPECT_EQ(Child<QTabWidget>("PageControl")->currentWidget(), Child<QWidget>("TSShuffleRandomize"));
+  EXPECT_EQ(Child<QTabWidget>("PageControl")->currentWidget(),
+            Child<QWidget>("TSShuffleRandomize"));
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(dialogs.errors.empty());
 }
@@ -93,8 +96,8 @@ TEST_F(SettingsTest, SavedOptionsComeBackAtTheNextStart) {
   Reopen();
   Child<QComboBox>("SBShuffle")->setCurrentIndex(-1);
   Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
-  for (const char* name : {"CBNoDuplication", "CBUsePercent", "CBm3u", "CBOutputDivision",
-                           "RBFixFileCount"}) {
+  for (const char* name :
+       {"CBNoDuplication", "CBUsePercent", "CBm3u", "CBOutputDivision", "RBFixFileCount"}) {
     Child<QAbstractButton>(name)->click();
   }
   Child<QLineEdit>("EDivideCount")->setText("7");
@@ -141,11 +144,14 @@ TEST_F(SettingsTest, TheStoredPositionIsAppliedAtStartUp) {
     const char* stored;
     QRect outer;
   } cases[] = {
-      {"the bounds of a maximised window", "Left=-4\r\nTop=-4\r\nWidth=1032\r\nHeight=746\r\n",
+      {"the bounds of a maximised window",
+       "Left=-4\r\nTop=-4\r\nWidth=1032\r\nHeight=746\r\n",
        {0, 0, 1024, 738}},
-      {"inside the work area: exactly", "Left=300\r\nTop=200\r\nWidth=400\r\nHeight=380\r\n",
+      {"inside the work area: exactly",
+       "Left=300\r\nTop=200\r\nWidth=400\r\nHeight=380\r\n",
        {300, 200, 400, 380}},
-      {"over the bar: moved up", "Left=100\r\nTop=600\r\nWidth=361\r\nHeight=359\r\n",
+      {"over the bar: moved up",
+       "Left=100\r\nTop=600\r\nWidth=361\r\nHeight=359\r\n",
        {100, 379, 361, 359}},
       {"size only", "Width=500\r\nHeight=400\r\n", {Outer().topLeft(), QSize(500, 400)}},
   };
@@ -166,9 +172,8 @@ TEST_F(SettingsTest, ASavedPositionComesBackWithoutDrift) {
   }
   const std::string saved = ReadFile(settingsFile);
   EXPECT_EQ(saved, "[Position]\r\nTop=" + std::to_string(outer.top()) + "\r\nLeft=" +
-                       std::to_string(outer.left()) + "\r\nWidth=" +
-                       std::to_string(outer.width()) + "\r\nHeight=" +
-                       std::to_string(outer.height()) + "\r\n");
+                       std::to_string(outer.left()) + "\r\nWidth=" + std::to_string(outer.width()) +
+                       "\r\nHeight=" + std::to_string(outer.height()) + "\r\n");
 }
 
 TEST_F(SettingsTest, TheFitCommands) {

@@ -82,7 +82,8 @@ TEST_F(DesktopEditorTest, TheChosenEditorComesFirst) {
   Program("bin1/kate", 0755);
   EXPECT_EQ(EditorCommandFor("/usr/bin/my editor", "a b.m3u", env),
             (EditorCommand{"/usr/bin/my editor", {"a b.m3u"}}));
-  EXPECT_EQ(EditorCommandFor("", "a b.m3u", env), (EditorCommand{dir.file("bin1/kate"), {"a b.m3u"}}));
+  EXPECT_EQ(EditorCommandFor("", "a b.m3u", env),
+            (EditorCommand{dir.file("bin1/kate"), {"a b.m3u"}}));
   WriteFile(dir.file("share/applications/mimeapps.list"),
             "[Default Applications]\ntext/plain=ed.desktop\n");
   Entry("ed.desktop", "Exec=ed\n");
