@@ -117,6 +117,13 @@ void FoundFiles::Sort() {
   std::vector<std::size_t> keyAt(count + 1);
   {
     const bool whole = CollationReadsSecondaryBackwards();
+    // A key takes about as many bytes as its text: room for all of them is made at once, as a
+    // buffer that doubles would for a while hold two copies of up to twice the keys.
+    std::size_t texts = 0;
+    for (const File& file : files_) {
+      texts += (whole ? base_.size() : 0) + folders_[file.folder].size() + file.length;
+    }
+    keys.reserve(texts + texts / 2 + 8 * count + 4096);
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
       text.assign(whole ? base_ : std::string());
