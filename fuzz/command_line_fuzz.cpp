@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CommandLine cl;
   try {
     cl = ParseCommandLine(args, load);
+  } catch (const UsageError&) {
+    return 0;
   } catch (const Error&) {
     return 0;
   }

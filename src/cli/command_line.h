@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@
 
 namespace quillarno {
 
-// A command line that cannot be used (unknown option, bad or missing value, nothing to do).
-class UsageError : public Error {
+// A command line that cannot be used (unknown option, bad or missing value, nothing to do). Its
+// texts are the command line's own, in English like its options.
+class UsageError : public std::runtime_error {
  public:
-  using Error::Error;
+  using std::runtime_error::runtime_error;
 };
 
 struct CommandLine {

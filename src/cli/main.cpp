@@ -43,7 +43,7 @@ void PrintList(const SpecifiedList& list) {
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
-  if (std::ferror(stdout)) throw IoError("cannot write", "standard output", 0);
+  if (std::ferror(stdout)) throw IoError(MessageKind::kCannotWriteTo, "standard output", 0);
 }
 
 std::string Summary(const OutputResult& result) {
@@ -109,7 +109,7 @@ int Run(const CommandLine& cl) {
     // A drop only ever names what is there: a mistyped input would write an empty playlist.
     struct stat st {};
     if (::stat(inputs.back().c_str(), &st) != 0) {
-      throw IoError("cannot open input", inputs.back(), errno);
+      throw IoError(MessageKind::kCannotOpenInput, inputs.back(), errno);
     }
   }
 

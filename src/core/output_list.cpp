@@ -132,13 +132,13 @@ bool NoEntryCanBeTaken(const SpecifiedList& list) {
 int EntryPercent(const SpecifiedList& list, std::size_t index) {
   const SpecifiedEntry& entry = list.Entry(index);
   if (const auto rate = ParseInteger(entry.Percent)) return *rate;
-  std::string message = "The play rate '" + EscapeControls(entry.Percent) + "' of \"" +
-                        NameForMessage(entry.Path) + "\" is not a valid integer value";
+  std::vector<MessageValue> values = {EscapeControls(entry.Percent),
+                                      MessageValue::File(entry.Path)};
   if (const std::string_view playlist = list.RateOrigin(index); !playlist.empty()) {
-    message +=
-        " (it comes from a play-rate line of the playlist \"" + NameForMessage(playlist) + "\")";
+    values.push_back(MessageValue::File(playlist));
+    throw ConversionError(Message(MessageKind::kPlayRateNotAnIntegerFromPlaylist, values));
   }
-  throw ConversionError(message);
+  throw ConversionError(Message(MessageKind::kPlayRateNotAnInteger, values));
 }
 
 void ShuffleVisitOrder(std::vector<int>& visitOrder) {
@@ -158,9 +158,9 @@ OutputList BuildOutputList(const Workspace& workspace) {
   OutputList output;
   if (mode != omShuffle && mode != omRandomize && mode != omInOrder) return output;
   const bool ratesAct = mode == omRandomize || settings.UsePercent;
-  if (count > 0 && entries == 0) throw Error("指定ﾌｧｲﾙがありません");
+  if (count > 0 && entries == 0) throw Error(Message(MessageKind::kNoEntries));
   if (count > 0 && ratesAct && NoEntryCanBeTaken(list)) {
-    throw Error("再生率が1以上のﾌｧｲﾙがないため出力できません");
+    throw Error(Message(MessageKind::kNoEntryCanBeTaken));
   }
   output.reserve(count);
 

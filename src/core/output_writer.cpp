@@ -12,8 +12,7 @@ namespace {
 
 void CheckRange(const char* name, int value, int low, int high) {
   if (value < low || value > high) {
-    throw RangeError(std::string(name) + " " + std::to_string(value) + " is not within " +
-                     std::to_string(low) + " to " + std::to_string(high));
+    throw RangeError(Message(MessageKind::kSettingOutOfRange, {name, value, low, high}));
   }
 }
 

@@ -146,8 +146,8 @@ class PlaylistGraph {
       if (const int known = Known({st.st_dev, st.st_ino}, path); known >= 0) return known;
     }
     if (depth > kMaxIncludeDepth) {
-      throw PlaylistError("Includes nested deeper than " + std::to_string(kMaxIncludeDepth) +
-                          " levels at playlist \"" + NameForMessage(path) + "\"");
+      throw PlaylistError(
+          Message(MessageKind::kIncludesTooDeep, {kMaxIncludeDepth, MessageValue::File(path)}));
     }
     FileIdentity identity;
     std::string text = ReadWholeFile(path, &identity, kMaxPlaylistBytes);
@@ -178,9 +178,9 @@ class PlaylistGraph {
     const std::string_view buffer = nodes_[index].text;
     const auto checkBounds = [&] {
       if (lineCount > kMaxPlaylistLines || byteCount > kMaxPlaylistBytes) {
-        throw PlaylistError("Playlist \"" + NameForMessage(path) + "\" expands to more than " +
-                            std::to_string(kMaxPlaylistLines) + " lines or " +
-                            std::to_string(kMaxPlaylistBytes >> 20) + " MB with its includes");
+        throw PlaylistError(
+            Message(MessageKind::kPlaylistTooLarge,
+                    {MessageValue::File(path), kMaxPlaylistLines, kMaxPlaylistBytes >> 20}));
       }
     };
     ForEachLineOf(content, [&](std::string_view line) {
@@ -230,9 +230,8 @@ class PlaylistGraph {
     if (found == byIdentity_.end()) return -1;
     if (nodes_[found->second].open) {
       const std::string& from = nodes_[chain_.back()].path;
-      throw PlaylistError("Playlist \"" + NameForMessage(path) +
-                          "\" includes itself (included again by \"" + NameForMessage(from) +
-                          "\")");
+      throw PlaylistError(Message(MessageKind::kPlaylistIncludesItself,
+                                  {MessageValue::File(path), MessageValue::File(from)}));
     }
     return found->second;
   }

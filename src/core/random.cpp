@@ -22,7 +22,7 @@ std::mt19937_64& Generator() {
 }  // namespace
 
 int Random(int n) {
-  if (n < 1) throw RangeError("Random needs a range of at least 1, not " + std::to_string(n));
+  if (n < 1) throw RangeError(Message(MessageKind::kRandomRange, {n}));
   // Lemire's multiply-and-shift with rejection: every value equally likely, rarely a division.
   // The engine's output is fixed by the standard, so a seed gives the same draws everywhere.
   __extension__ using Wide = unsigned __int128;

@@ -9,7 +9,7 @@ namespace {
 
 void CheckIndex(std::size_t index, std::size_t count) {
   if (index >= count) {
-    throw RangeError("list index out of bounds (" + std::to_string(index) + ")");
+    throw RangeError(Message(MessageKind::kListIndexOutOfBounds, {index}));
   }
 }
 
@@ -40,7 +40,7 @@ bool RegisteredPaths::Contains(std::string_view path,
 bool RegisteredPaths::Insert(std::string_view path, std::size_t index,
                              const std::vector<SpecifiedEntry>& entries) {
   if (index >= UINT32_MAX) {
-    throw RangeError("list index out of bounds (" + std::to_string(index) + ")");
+    throw RangeError(Message(MessageKind::kListIndexOutOfBounds, {index}));
   }
   if ((count_ + 1) * 10 > slots_.size() * 7) Grow(std::max<std::size_t>(16, slots_.size() * 2));
   const std::uint32_t hash = HashOf(path);

@@ -87,7 +87,7 @@ void TFileDrop::HookWindow() {
   QWidget* target = control_;
   if (!target) {
     auto* form = qobject_cast<QWidget*>(parent());
-    if (!form || !form->isWindow()) throw Error(kInvalidWindowHandle);
+    if (!form || !form->isWindow()) throw Error(Message(MessageKind::kInvalidWindowHandle));
     target = form;
   }
   hooked_ = target;

@@ -21,9 +21,6 @@ class QMimeData;
 
 namespace quillarno {
 
-// The exact failure text of hooking with neither a control nor an owning form.
-inline constexpr const char* kInvalidWindowHandle = "Invalidate Window Handle in FileDrop";
-
 // The local files named by a drop's raw "text/uri-list" bytes: each "file:" line (with an empty
 // host, "localhost" or no host part) percent-decoded to path bytes, in order; comment lines, other
 // schemes, other hosts and names holding a zero byte are left out.
@@ -47,8 +44,8 @@ class TFileDrop : public QObject {
 
   QWidget* Control() const { return control_; }
   // Unhooks, takes the control (null for the owner form), and hooks again, also when `control` is
-  // the present one. Throws Error(kInvalidWindowHandle) when `control` is null and the owner is no
-  // form; the component is then unhooked and has no control.
+  // the present one. Throws Error(MessageKind::kInvalidWindowHandle) when `control` is null and the
+  // owner is no form; the component is then unhooked and has no control.
   void SetControl(QWidget* control);
 
   void SetOnFileDrop(FileDropEvent handler) { onFileDrop_ = std::move(handler); }

@@ -10,8 +10,7 @@ namespace quillarno {
 
 void SetOutputCount(Workspace& workspace, std::size_t count) {
   if (count > static_cast<std::size_t>(kMaxOutputCount)) {
-    throw RangeError("Value " + std::to_string(count) + " must be between 0 and " +
-                     std::to_string(kMaxOutputCount));
+    throw RangeError(Message(MessageKind::kValueOutOfRange, {count, 0, kMaxOutputCount}));
   }
   workspace.OutputCount = static_cast<int>(count);
 }

@@ -1,23 +1,51 @@
 #include "util/errors.h"
 
-#include <cstring>
-
-#include "util/stru3.h"
-
 namespace quillarno {
 
-IoError::IoError(const std::string& what, const std::string& fileName, int errorCode)
-    : Error(what + " \"" + NameForMessage(fileName) + "\"" +
-            (errorCode != 0 ? std::string(": ") + std::strerror(errorCode) : std::string())),
-      fileName_(fileName),
-      errorCode_(errorCode) {}
+Error::Error(Message message) : Error(message, message.Text(Language::kEnglish)) {}
 
-IoError::IoError(const std::string& what, const std::string& fileName, const std::string& reason)
-    : Error(what + " \"" + NameForMessage(fileName) + "\": " + reason),
-      fileName_(fileName),
-      errorCode_(0) {}
+Error::Error(Message message, const std::string& english)
+    : std::runtime_error(english), message_(std::move(message)) {}
 
-IoError::IoError(const IoError& cause, const std::string& note)
-    : Error(cause.what() + note), fileName_(cause.fileName_), errorCode_(cause.errorCode_) {}
+IoError::IoError(MessageKind what, const std::string& fileName, int errorCode)
+    : IoError(what, fileName, errorCode, std::nullopt, std::nullopt) {}
+
+IoError::IoError(MessageKind what, const std::string& fileName, Message reason)
+    : IoError(what, fileName, 0, std::move(reason), std::nullopt) {}
+
+IoError::IoError(const IoError& cause, Message note)
+    : Error(cause.message(),
+            Compose(cause.message(), cause.errorCode_, cause.reason_, note, Language::kEnglish)),
+      fileName_(cause.fileName_),
+      errorCode_(cause.errorCode_),
+      reason_(cause.reason_),
+      note_(std::move(note)) {}
+
+IoError::IoError(MessageKind what, const std::string& fileName, int errorCode,
+                 std::optional<Message> reason, std::optional<Message> note)
+    : Error(Message(what, {MessageValue::File(fileName)}),
+            Compose(Message(what, {MessageValue::File(fileName)}), errorCode, reason, note,
+                    Language::kEnglish)),
+      fileName_(fileName),
+      errorCode_(errorCode),
+      reason_(std::move(reason)),
+      note_(std::move(note)) {}
+
+std::string IoError::Text(Language language) const {
+  return Compose(message(), errorCode_, reason_, note_, language);
+}
+
+std::string IoError::Compose(const Message& what, int errorCode,
+                             const std::optional<Message>& reason,
+                             const std::optional<Message>& note, Language language) {
+  std::string text = what.Text(language);
+  if (errorCode != 0) {
+    text += ": " + SystemErrorText(errorCode, language);
+  } else if (reason) {
+    text += ": " + reason->Text(language);
+  }
+  if (note) text += " (" + note->Text(language) + ")";
+  return text;
+}
 
 }  // namespace quillarno

@@ -1,33 +1,58 @@
 #pragma once
-// Exceptions raised by the program. Every failure carries a message a user can act on; the
-// window shows it in its error box and the command line prints it.
+// Exceptions raised by the program. Every failure carries a message a user can act on, kept as
+// its kind and values (util/messages.h): the window shows it in its error box in the user's
+// language, the command line prints what(), the English text.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "util/messages.h"
 
 namespace quillarno {
 
 // Base of all of the program's own failures.
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
-};
+  explicit Error(Message message);
 
-// A file could not be read, created, written or replaced. Names the file (as NameForMessage
-// shows it) and the system's reason.
-class IoError : public Error {
- public:
-  IoError(const std::string& what, const std::string& fileName, int errorCode);
-  // With a reason of the program's own instead of the system's.
-  IoError(const std::string& what, const std::string& fileName, const std::string& reason);
-  // The same failure, with `note` added to its message.
-  IoError(const IoError& cause, const std::string& note);
-  const std::string& fileName() const noexcept { return fileName_; }
-  int errorCode() const noexcept { return errorCode_; }
+  const Message& message() const noexcept { return message_; }
+  // The whole message in `language`; what() is the English one.
+  virtual std::string Text(Language language) const { return message_.Text(language); }
+
+ protected:
+  Error(Message message, const std::string& english);
 
  private:
+  Message message_;
+};
+
+// A file could not be read, created, written or replaced: `what` (a kind that takes the file's
+// name as its value, such as MessageKind::kCannotCreateFile), then the reason, the system's or the
+// program's own, then a note in parentheses.
+class IoError : public Error {
+ public:
+  // errorCode 0: no reason.
+  IoError(MessageKind what, const std::string& fileName, int errorCode);
+  IoError(MessageKind what, const std::string& fileName, Message reason);
+  // The same failure, with `note` added to its message.
+  IoError(const IoError& cause, Message note);
+
+  const std::string& fileName() const noexcept { return fileName_; }
+  int errorCode() const noexcept { return errorCode_; }
+  std::string Text(Language language) const override;
+
+ private:
+  IoError(MessageKind what, const std::string& fileName, int errorCode,
+          std::optional<Message> reason, std::optional<Message> note);
+  static std::string Compose(const Message& what, int errorCode,
+                             const std::optional<Message>& reason,
+                             const std::optional<Message>& note, Language language);
+
   std::string fileName_;
   int errorCode_;
+  std::optional<Message> reason_;
+  std::optional<Message> note_;
 };
 
 // A text that had to be a decimal integer was not one.

@@ -159,7 +159,7 @@ std::string ReadLink(const std::string& link, const std::string& fileName) {
   std::string target(256, '\0');
   for (;;) {
     const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
-    if (n < 0) throw IoError("cannot create file", fileName, errno);
+    if (n < 0) throw IoError(MessageKind::kCannotCreateFile, fileName, errno);
     if (static_cast<std::size_t>(n) < target.size()) {
       target.resize(static_cast<std::size_t>(n));
       return target;
@@ -184,21 +184,21 @@ struct Target {
 Target Resolve(const TextFile& file) {
   const std::string& fileName = file.name;
   if (FileNamePart(fileName).empty()) {
-    throw IoError("cannot create file", fileName, fileName.empty() ? ENOENT : EISDIR);
+    throw IoError(MessageKind::kCannotCreateFile, fileName, fileName.empty() ? ENOENT : EISDIR);
   }
-  if (fileName.find('\0') != npos) throw IoError("cannot create file", fileName, EINVAL);
+  if (fileName.find('\0') != npos) throw IoError(MessageKind::kCannotCreateFile, fileName, EINVAL);
   Target target;
   target.file = &file;
   std::string path = fileName;
   for (int links = 0;; ++links) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) throw IoError("cannot create file", fileName, errno);
+      if (errno != ENOENT) throw IoError(MessageKind::kCannotCreateFile, fileName, errno);
       target.path = std::move(path);  // a new file; its folder may be missing
       return target;
     }
     if (S_ISLNK(st.st_mode)) {
-      if (links == kMaxLinks) throw IoError("cannot create file", fileName, ELOOP);
+      if (links == kMaxLinks) throw IoError(MessageKind::kCannotCreateFile, fileName, ELOOP);
       // /dev/stdout and the like: the link names an open file of a process, whatever it is.
       if (OnProcFileSystem(FolderOf(path))) {
         target.path = fileName;
@@ -209,7 +209,7 @@ Target Resolve(const TextFile& file) {
       path = next.starts_with('/') ? std::move(next) : std::string(FolderPart(path)) + next;
       continue;
     }
-    if (S_ISDIR(st.st_mode)) throw IoError("cannot create file", fileName, EISDIR);
+    if (S_ISDIR(st.st_mode)) throw IoError(MessageKind::kCannotCreateFile, fileName, EISDIR);
     target.path = std::move(path);
     if (S_ISREG(st.st_mode)) {
       target.exists = true;
@@ -246,7 +246,7 @@ void WriteTemporary(Target& target, Backup backup, bool flush) {
   // Without a backup the file itself is rewritten, which its access rights must allow; with one
   // it is moved aside first, which only the folder's rights decide.
   if (target.exists && !makeBackup && ::access(target.path.c_str(), W_OK) != 0) {
-    throw IoError("cannot create file", fileName, errno);
+    throw IoError(MessageKind::kCannotCreateFile, fileName, errno);
   }
   Descriptor fd(CreateTemporary(FolderPart(target.path), target.temporary));
   if (fd.get() < 0) {
@@ -255,13 +255,13 @@ void WriteTemporary(Target& target, Backup backup, bool flush) {
     if ((error == EACCES || error == EPERM) && target.exists) {
       // A file that is its own backup name has none made.
       if (makeBackup && BackupName(target.path) != target.path) {
-        throw IoError("cannot make the backup of file", fileName,
-                      "its folder allows no new file; nothing was changed");
+        throw IoError(MessageKind::kCannotBackUpFile, fileName,
+                      Message(MessageKind::kFolderAllowsNoNewFile));
       }
       target.inPlace = true;
       return;
     }
-    throw IoError("cannot create file", fileName, error);
+    throw IoError(MessageKind::kCannotCreateFile, fileName, error);
   }
   if (target.exists) ::fchmod(fd.get(), target.mode);
   int error = WriteAll(fd.get(), target.file->text);
@@ -270,7 +270,7 @@ void WriteTemporary(Target& target, Backup backup, bool flush) {
     if (::fdatasync(fd.get()) != 0) error = errno;
   }
   if (const int closeError = fd.Close(); error == 0) error = closeError;
-  if (error != 0) throw IoError("cannot write file", fileName, error);
+  if (error != 0) throw IoError(MessageKind::kCannotWriteFile, fileName, error);
   if (!flush) Step(WriteStep::TemporaryWritten, fileName);
 }
 
@@ -286,10 +286,11 @@ void FlushTemporaries(const std::vector<Target>& targets) {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-      throw IoError("cannot write file", t.file->name, errno);
+      throw IoError(MessageKind::kCannotWriteFile, t.file->name, errno);
     }
     if (std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
-      if (::syncfs(fd.get()) != 0) throw IoError("cannot write file", t.file->name, errno);
+      if (::syncfs(fd.get()) != 0)
+        throw IoError(MessageKind::kCannotWriteFile, t.file->name, errno);
       flushed.push_back(st.st_dev);
     }
     folders.push_back(std::move(folder));
@@ -301,7 +302,7 @@ void WriteThrough(const Target& target) {
   const std::string& fileName = target.file->name;
   const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.append ? O_APPEND : 0);
   Descriptor fd(::open(fileName.c_str(), flags));
-  if (fd.get() < 0) throw IoError("cannot open file", fileName, errno);
+  if (fd.get() < 0) throw IoError(MessageKind::kCannotOpenFile, fileName, errno);
   int error = WriteAll(fd.get(), target.file->text);
   struct stat st {};
   if (error == 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -309,7 +310,7 @@ void WriteThrough(const Target& target) {
     error = errno;
   }
   if (const int closeError = fd.Close(); error == 0) error = closeError;
-  if (error != 0) throw IoError("cannot write file", fileName, error);
+  if (error != 0) throw IoError(MessageKind::kCannotWriteFile, fileName, error);
 }
 
 // Rewrites a file in its place without ever leaving less than was there: the part of the text
@@ -319,20 +320,20 @@ void WriteInPlace(const Target& target) {
   const std::string& fileName = target.file->name;
   const std::string_view text = target.file->text;
   Descriptor fd(::open(target.path.c_str(), O_RDWR | O_CLOEXEC));
-  if (fd.get() < 0) throw IoError("cannot open file", fileName, errno);
+  if (fd.get() < 0) throw IoError(MessageKind::kCannotOpenFile, fileName, errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read file", fileName, errno);
+  if (::fstat(fd.get(), &st) != 0) throw IoError(MessageKind::kCannotReadFile, fileName, errno);
   const auto oldSize = static_cast<std::size_t>(st.st_size);
   std::string covered(std::min(oldSize, text.size()), '\0');
   if (const int error = ReadAll(fd.get(), covered, 0)) {
-    throw IoError("cannot read file", fileName, error);
+    throw IoError(MessageKind::kCannotReadFile, fileName, error);
   }
   int error = 0;
   if (text.size() > oldSize) {
     error = WriteAll(fd.get(), text.substr(oldSize), static_cast<off_t>(oldSize));
     if (error != 0) {
       ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
-      throw IoError("cannot write file", fileName, error);
+      throw IoError(MessageKind::kCannotWriteFile, fileName, error);
     }
   }
   error = WriteAll(fd.get(), text.substr(0, covered.size()), 0);
@@ -345,9 +346,10 @@ void WriteInPlace(const Target& target) {
     WriteAll(fd.get(), covered, 0);
     ::ftruncate(fd.get(), static_cast<off_t>(oldSize));
     ::fdatasync(fd.get());
-    throw IoError("cannot write file", fileName, error);
+    throw IoError(MessageKind::kCannotWriteFile, fileName, error);
   }
-  if (const int closeError = fd.Close()) throw IoError("cannot write file", fileName, closeError);
+  if (const int closeError = fd.Close())
+    throw IoError(MessageKind::kCannotWriteFile, fileName, closeError);
 }
 
 // Makes the backup and puts the temporary in the file's place. The file's name exists at every
@@ -385,7 +387,7 @@ void Replace(Target& target, Backup backup) {
   if (::rename(target.temporary.c_str(), target.path.c_str()) != 0) {
     const int error = errno;
     if (moved) ::rename(backupName.c_str(), target.path.c_str());
-    throw IoError("cannot replace file", fileName, error);
+    throw IoError(MessageKind::kCannotReplaceFile, fileName, error);
   }
   target.temporary.clear();
 }
@@ -400,7 +402,7 @@ void FlushFolders(const std::vector<Target>& targets) {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Some file systems cannot flush a folder (EINVAL); their renames are as safe as they get.
     if (fd.get() >= 0 && ::fsync(fd.get()) != 0 && errno != EINVAL) {
-      throw IoError("cannot write file", t.file->name, errno);
+      throw IoError(MessageKind::kCannotWriteFile, t.file->name, errno);
     }
     folders.push_back(std::move(folder));
   }
@@ -408,10 +410,9 @@ void FlushFolders(const std::vector<Target>& targets) {
 }
 
 // How far a write of several files had come when it failed.
-std::string ReplacedNote(std::size_t replaced, std::size_t total) {
-  if (replaced == 0) return " (none of the " + std::to_string(total) + " files was replaced)";
-  return " (" + std::to_string(replaced) + " of the " + std::to_string(total) +
-         " files had been replaced; the others are as they were)";
+Message ReplacedNote(std::size_t replaced, std::size_t total) {
+  if (replaced == 0) return Message(MessageKind::kNoneReplaced, {total});
+  return Message(MessageKind::kSomeReplaced, {replaced, total});
 }
 
 }  // namespace
@@ -422,15 +423,16 @@ std::string BackupName(std::string_view fileName, PathSyntax syntax) {
 
 std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
                           std::uint64_t maxSize) {
-  if (fileName.find('\0') != std::string::npos) throw IoError("cannot open file", fileName, ENOENT);
+  if (fileName.find('\0') != std::string::npos)
+    throw IoError(MessageKind::kCannotOpenFile, fileName, ENOENT);
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw IoError("cannot open file", fileName, errno);
+  if (fd < 0) throw IoError(MessageKind::kCannotOpenFile, fileName, errno);
   struct stat st {};
   int error = ::fstat(fd, &st) != 0 ? errno : 0;
   if (error == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (S_ISDIR(st.st_mode)) throw IoError("cannot read file", fileName, EISDIR);
-    throw IoError("cannot read file", fileName, std::string("not a regular file"));
+    if (S_ISDIR(st.st_mode)) throw IoError(MessageKind::kCannotReadFile, fileName, EISDIR);
+    throw IoError(MessageKind::kCannotReadFile, fileName, Message(MessageKind::kNotARegularFile));
   }
   if (identity != nullptr) *identity = {st.st_dev, st.st_ino};
   std::string content;
@@ -462,10 +464,10 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
   }
   ::close(fd);
   if (tooLarge) {
-    throw IoError("cannot read file", fileName,
-                  "larger than " + std::to_string(maxSize) + " bytes");
+    throw IoError(MessageKind::kCannotReadFile, fileName,
+                  Message(MessageKind::kFileLargerThan, {maxSize}));
   }
-  if (error != 0) throw IoError("cannot read file", fileName, error);
+  if (error != 0) throw IoError(MessageKind::kCannotReadFile, fileName, error);
   return content;
 }
 
@@ -482,7 +484,7 @@ std::string CurrentFolder() {
       buffer.resize(std::char_traits<char>::length(buffer.c_str()));
       return buffer;
     }
-    if (errno != ERANGE) throw IoError("cannot tell the working folder", ".", errno);
+    if (errno != ERANGE) throw IoError(MessageKind::kCannotTellWorkingFolder, ".", errno);
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -491,7 +493,7 @@ std::string ExecutablePath() {
   std::string buffer(256, '\0');
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) throw IoError("cannot tell the program's file", "/proc/self/exe", errno);
+    if (n < 0) throw IoError(MessageKind::kCannotTellProgramFile, "/proc/self/exe", errno);
     if (static_cast<std::size_t>(n) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(n));
       return buffer;
@@ -501,17 +503,18 @@ std::string ExecutablePath() {
 }
 
 void CreateFolders(const std::string& folder, unsigned mode) {
-  if (folder.find('\0') != std::string::npos) throw IoError("cannot create folder", folder, EINVAL);
+  if (folder.find('\0') != std::string::npos)
+    throw IoError(MessageKind::kCannotCreateFolder, folder, EINVAL);
   struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return;
-    throw IoError("cannot create folder", folder, EEXIST);
+    throw IoError(MessageKind::kCannotCreateFolder, folder, EEXIST);
   }
   std::string_view parent = FolderPart(folder);
   while (parent.size() > 1 && EndsWithSeparator(parent)) parent.remove_suffix(1);
   if (!parent.empty() && parent != folder) CreateFolders(std::string(parent), mode);
   if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-    throw IoError("cannot create folder", folder, errno);
+    throw IoError(MessageKind::kCannotCreateFolder, folder, errno);
   }
 }
 

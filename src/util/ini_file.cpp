@@ -119,12 +119,10 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   if (sectionName.empty() || keyName.empty() ||
       sectionName.find_first_of("]\r\n") != std::string_view::npos ||
       keyName.find_first_of("=\r\n") != std::string_view::npos || keyName.starts_with('[')) {
-    throw Error("[" + std::string(section) + "] " + std::string(key) +
-                " cannot be a section and key of an initialisation file");
+    throw Error(Message(MessageKind::kNotAnIniKey, {section, key}));
   }
   if (value.find_first_of(kLineEnd) != std::string_view::npos) {
-    throw Error("the value of " + std::string(key) + " in [" + std::string(section) +
-                "] holds a line break and cannot be stored");
+    throw Error(Message(MessageKind::kIniValueWithLineBreak, {section, key}));
   }
   std::string stored(value);
   if (!value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||

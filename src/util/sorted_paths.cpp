@@ -1,8 +1,9 @@
 #include "util/sorted_paths.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
+
+#include "util/errors.h"
 
 namespace quillarno {
 namespace {
@@ -88,7 +89,7 @@ void FoundFiles::BeginFolder(std::string_view folder) { folders_.emplace_back(fo
 void FoundFiles::AddName(std::string_view name) {
   if (folders_.empty()) folders_.emplace_back();
   if (names_.size() + name.size() > UINT32_MAX || files_.size() >= UINT32_MAX) {
-    throw std::length_error("more files found than one search can hold");
+    throw Error(Message(MessageKind::kTooManyFiles));
   }
   files_.push_back({static_cast<std::uint32_t>(folders_.size() - 1),
                     static_cast<std::uint32_t>(names_.size()),

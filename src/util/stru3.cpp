@@ -113,7 +113,7 @@ std::optional<int> ParseInteger(std::string_view text) {
 
 int StrToInt(std::string_view text) {
   if (const auto value = ParseInteger(text)) return *value;
-  throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+  throw ConversionError(Message(MessageKind::kNotAnInteger, {text}));
 }
 
 std::string EscapeControls(std::string_view text) {

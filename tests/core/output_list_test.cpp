@@ -126,25 +126,25 @@ TEST_F(BuildOutputListTest, NoOrderModeGivesNothing) {
 }
 
 TEST_F(BuildOutputListTest, ListsThatCanNeverFillFailAtOnce) {
-  const auto expectError = [&](int mode, int count, const std::string& message) {
+  const auto expectError = [&](int mode, int count, MessageKind kind) {
     try {
       Build(mode, count);
       ADD_FAILURE() << "no error";
     } catch (const ConversionError&) {
       ADD_FAILURE() << "conversion error";
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), message);
+      EXPECT_EQ(e.message().kind(), kind) << e.what();
     }
   };
   for (const int mode : {omShuffle, omRandomize, omInOrder}) {
     SCOPED_TRACE(mode);
     w.list.ClearList();
-    expectError(mode, 1, "指定ﾌｧｲﾙがありません");
+    expectError(mode, 1, MessageKind::kNoEntries);
     EXPECT_TRUE(Build(mode, 0).empty());
 
     Add({{"/a", "0"}, {"/b", "-3"}, {"/c", "000"}});
     w.settings.UsePercent = true;
-    expectError(mode, 5, "再生率が1以上のﾌｧｲﾙがないため出力できません");
+    expectError(mode, 5, MessageKind::kNoEntryCanBeTaken);
     EXPECT_TRUE(Build(mode, 0).empty());
     w.settings.UsePercent = false;
     if (mode != omRandomize) {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <memory>
+#include <stdexcept>
 
 #include "filedrop/exception_handler.h"
 #include "util/errors.h"
@@ -308,7 +309,7 @@ TEST_F(FileDropTest, AFailingHandlerIsReportedAndTheDropStillEnds) {
   std::vector<std::pair<QObject*, std::string>> reports;
   SetExceptionReporter(
       [&](QObject* sender, const std::string& message) { reports.emplace_back(sender, message); });
-  drop->SetOnFileDrop([](TFileDrop&, int, const Names&, int, int) { throw Error("壊れた"); });
+  drop->SetOnFileDrop([](TFileDrop&, int, const Names&, int, int) { throw std::runtime_error("壊れた"); });
   drop->SetControl(edit);
   auto data = FileData({"/music/a.mp3"});
   data->setText("/music/a.mp3");

@@ -321,7 +321,7 @@ TEST_F(WriteTextFileTest, TheNameHoldsAWholeFileAfterAStopAtAnyStep) {
 
     reset();
     SetWriteStepHook([step](WriteStep at, const std::string& name) {
-      if (at == step) throw IoError("cannot write file", name, EIO);
+      if (at == step) throw IoError(MessageKind::kCannotWriteFile, name, EIO);
     });
     EXPECT_IO_ERROR_NAMING(WriteTextFile(file, "new"), file);
     SetWriteStepHook({});
@@ -369,7 +369,8 @@ TEST_F(WriteTextFilesTest, AllOrNothingUntilTheReplacementsBegin) {
 
   // A failure in the middle of the replacements: the files before it are done.
   SetWriteStepHook([&](WriteStep at, const std::string& name) {
-    if (at == WriteStep::BackupMade && name == names[1]) throw IoError("cannot", name, EIO);
+    if (at == WriteStep::BackupMade && name == names[1])
+      throw IoError(MessageKind::kCannotWriteFile, name, EIO);
   });
   try {
     WriteTextFiles(Files("four"));

@@ -1,0 +1,203 @@
+// The wording of every message, one table per language, and the system's reasons for error codes.
+//
+// To add a kind of message: add it to MessageKind (util/messages.h), then add its line at the same
+// place in kEnglish and in kJapanese below (the build fails while a table is out of order or
+// short), with "{0}", "{1}"... for the values in the order the code passes them; both languages
+// use every value. Throw it as Error(Message(MessageKind::kNew, {values...})), or as one of the
+// derived errors; tests/util/messages_test.cpp holds a row for each kind in both languages.
+//
+// The Japanese texts write katakana half-width as the window's own texts do.
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "util/messages.h"
+
+namespace quillarno {
+namespace {
+
+struct Wording {
+  MessageKind kind;
+  std::string_view text;
+};
+
+using K = MessageKind;
+
+constexpr Wording kEnglish[] = {
+    {K::kNotAnInteger, "'{0}' is not a valid integer value"},
+    {K::kValueOutOfRange, "Value {0} must be between {1} and {2}"},
+    {K::kSettingOutOfRange, "{0} {1} is not within {2} to {3}"},
+    {K::kListIndexOutOfBounds, "list index out of bounds ({0})"},
+    {K::kRandomRange, "Random needs a range of at least 1, not {0}"},
+    {K::kPlayRateNotAnInteger, "The play rate '{0}' of \"{1}\" is not a valid integer value"},
+    {K::kPlayRateNotAnIntegerFromPlaylist,
+     "The play rate '{0}' of \"{1}\" is not a valid integer value (it comes from a play-rate line "
+     "of the playlist \"{2}\")"},
+    {K::kNoEntries, "no files are listed"},
+    {K::kNoEntryCanBeTaken,
+     "no listed file has a play rate of 1 or more, so nothing can be output"},
+    {K::kCannotOpenFile, "cannot open file \"{0}\""},
+    {K::kCannotReadFile, "cannot read file \"{0}\""},
+    {K::kCannotCreateFile, "cannot create file \"{0}\""},
+    {K::kCannotWriteFile, "cannot write file \"{0}\""},
+    {K::kCannotReplaceFile, "cannot replace file \"{0}\""},
+    {K::kCannotBackUpFile, "cannot make the backup of file \"{0}\""},
+    {K::kCannotCreateFolder, "cannot create folder \"{0}\""},
+    {K::kCannotTellWorkingFolder, "cannot tell the working folder \"{0}\""},
+    {K::kCannotTellProgramFile, "cannot tell the program's file \"{0}\""},
+    {K::kCannotOpenInput, "cannot open input \"{0}\""},
+    {K::kCannotWriteTo, "cannot write \"{0}\""},
+    {K::kNotARegularFile, "not a regular file"},
+    {K::kFileLargerThan, "larger than {0} bytes"},
+    {K::kFolderAllowsNoNewFile, "its folder allows no new file; nothing was changed"},
+    {K::kNoneReplaced, "none of the {0} files was replaced"},
+    {K::kSomeReplaced, "{0} of the {1} files had been replaced; the others are as they were"},
+    {K::kNotAnIniKey, "[{0}] {1} cannot be a section and key of an initialisation file"},
+    {K::kIniValueWithLineBreak,
+     "the value of {1} in [{0}] holds a line break and cannot be stored"},
+    {K::kIncludesTooDeep, "Includes nested deeper than {0} levels at playlist \"{1}\""},
+    {K::kPlaylistTooLarge,
+     "Playlist \"{0}\" expands to more than {1} lines or {2} MB with its includes"},
+    {K::kPlaylistIncludesItself, "Playlist \"{0}\" includes itself (included again by \"{1}\")"},
+    {K::kTooManyFiles, "more files found than one search can hold"},
+    // The exact text of this failure, whatever the language.
+    {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
+    {K::kOutOfMemory, "out of memory"},
+    {K::kUnknownFailure, "an unknown failure occurred"},
+    {K::kSettingsUnreadable,
+     "the settings file cannot be read, so the program started with the default settings: {0}"},
+    {K::kPositionNotSaved, "cannot save the position: {0}"},
+    {K::kSettingsNotSaved, "cannot save the settings: {0}"},
+    {K::kNoEditor, "no editor found to open the file"},
+    {K::kEditorNotStarted, "cannot start the editor {0}: {1}"},
+    {K::kHelpMissing, "the help file is missing"},
+};
+
+constexpr Wording kJapanese[] = {
+    {K::kNotAnInteger, "'{0}' は有効な整数値ではありません"},
+    {K::kValueOutOfRange, "値 {0} は {1} から {2} の範囲にありません"},
+    {K::kSettingOutOfRange, "{0} の値 {1} は {2} から {3} の範囲にありません"},
+    {K::kListIndexOutOfBounds, "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲外です ({0})"},
+    {K::kRandomRange, "乱数の範囲は 1 以上でなければなりません ({0} が指定されました)"},
+    {K::kPlayRateNotAnInteger, "\"{1}\" の再生率 '{0}' は有効な整数値ではありません"},
+    {K::kPlayRateNotAnIntegerFromPlaylist,
+     "\"{1}\" の再生率 '{0}' は有効な整数値ではありません (ﾌﾟﾚｲﾘｽﾄ \"{2}\" の再生率の行によるもの"
+     "です)"},
+    {K::kNoEntries, "指定ﾌｧｲﾙがありません"},
+    {K::kNoEntryCanBeTaken, "再生率が1以上のﾌｧｲﾙがないため出力できません"},
+    {K::kCannotOpenFile, "ﾌｧｲﾙ \"{0}\" を開けません"},
+    {K::kCannotReadFile, "ﾌｧｲﾙ \"{0}\" を読み込めません"},
+    {K::kCannotCreateFile, "ﾌｧｲﾙ \"{0}\" を作成できません"},
+    {K::kCannotWriteFile, "ﾌｧｲﾙ \"{0}\" に書き込めません"},
+    {K::kCannotReplaceFile, "ﾌｧｲﾙ \"{0}\" を置き換えられません"},
+    {K::kCannotBackUpFile, "ﾌｧｲﾙ \"{0}\" のﾊﾞｯｸｱｯﾌﾟを作成できません"},
+    {K::kCannotCreateFolder, "ﾌｫﾙﾀﾞ \"{0}\" を作成できません"},
+    {K::kCannotTellWorkingFolder, "作業ﾌｫﾙﾀﾞ \"{0}\" を調べられません"},
+    {K::kCannotTellProgramFile, "ﾌﾟﾛｸﾞﾗﾑのﾌｧｲﾙ \"{0}\" を調べられません"},
+    {K::kCannotOpenInput, "入力 \"{0}\" を開けません"},
+    {K::kCannotWriteTo, "\"{0}\" に書き込めません"},
+    {K::kNotARegularFile, "通常のﾌｧｲﾙではありません"},
+    {K::kFileLargerThan, "{0} ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
+    {K::kFolderAllowsNoNewFile, "ﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れません。何も変更していません"},
+    {K::kNoneReplaced, "{0} 個のﾌｧｲﾙはどれも置き換えていません"},
+    {K::kSomeReplaced, "{1} 個のﾌｧｲﾙのうち {0} 個を置き換えました。ほかは元のままです"},
+    {K::kNotAnIniKey, "[{0}] {1} は初期化ﾌｧｲﾙのｾｸｼｮﾝとｷｰにできません"},
+    {K::kIniValueWithLineBreak, "[{0}] の {1} の値は改行を含むため保存できません"},
+    {K::kIncludesTooDeep, "ﾌﾟﾚｲﾘｽﾄ \"{1}\" でｲﾝｸﾙｰﾄﾞの入れ子が {0} 段を超えています"},
+    {K::kPlaylistTooLarge, "ﾌﾟﾚｲﾘｽﾄ \"{0}\" はｲﾝｸﾙｰﾄﾞを含めると {1} 行または {2} MB を超えます"},
+    {K::kPlaylistIncludesItself,
+     "ﾌﾟﾚｲﾘｽﾄ \"{0}\" が自分自身をｲﾝｸﾙｰﾄﾞしています (\"{1}\" から再びｲﾝｸﾙｰﾄﾞされています)"},
+    {K::kTooManyFiles, "1 回の検索で扱える数を超えるﾌｧｲﾙが見つかりました"},
+    {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
+    {K::kOutOfMemory, "メモリが不足しています"},
+    {K::kUnknownFailure, "不明なエラーが発生しました"},
+    {K::kSettingsUnreadable, "設定ﾌｧｲﾙを読み込めないため既定の設定で開始しました: {0}"},
+    {K::kPositionNotSaved, "位置を保存できません: {0}"},
+    {K::kSettingsNotSaved, "設定を保存できません: {0}"},
+    {K::kNoEditor, "ﾌｧｲﾙを開くｴﾃﾞｨﾀが見つかりません"},
+    {K::kEditorNotStarted, "ｴﾃﾞｨﾀ {0} を起動できません: {1}"},
+    {K::kHelpMissing, "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
+};
+
+template <std::size_t N>
+constexpr bool InKindOrder(const Wording (&table)[N]) {
+  if (N != static_cast<std::size_t>(MessageKind::kCount)) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (table[i].kind != static_cast<MessageKind>(i)) return false;
+  }
+  return true;
+}
+static_assert(InKindOrder(kEnglish), "kEnglish must hold every MessageKind, in its order");
+static_assert(InKindOrder(kJapanese), "kJapanese must hold every MessageKind, in its order");
+
+// The system's reasons in Japanese for the error codes that file work, searches and starting a
+// program meet; the English ones are the C library's own.
+struct Reason {
+  int code;
+  std::string_view japanese;
+};
+
+constexpr Reason kJapaneseReasons[] = {
+    {EPERM, "操作が許可されていません"},
+    {ENOENT, "そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません"},
+    {EINTR, "ｼｽﾃﾑｺｰﾙが中断されました"},
+    {EIO, "入出力ｴﾗｰです"},
+    {ENXIO, "そのようなﾃﾞﾊﾞｲｽやｱﾄﾞﾚｽはありません"},
+    {E2BIG, "引数ﾘｽﾄが長すぎます"},
+    {ENOEXEC, "実行形式ｴﾗｰです"},
+    {EBADF, "不正なﾌｧｲﾙ記述子です"},
+    {EAGAIN, "ﾘｿｰｽが一時的に利用できません"},
+    {ENOMEM, "メモリが不足しています"},
+    {EACCES, "許可がありません"},
+    {EBUSY, "ﾃﾞﾊﾞｲｽまたはﾘｿｰｽが使用中です"},
+    {EEXIST, "ﾌｧｲﾙが既に存在します"},
+    {EXDEV, "別のﾌｧｲﾙｼｽﾃﾑへはﾘﾝｸできません"},
+    {ENODEV, "そのようなﾃﾞﾊﾞｲｽはありません"},
+    {ENOTDIR, "ﾌｫﾙﾀﾞではありません"},
+    {EISDIR, "ﾌｫﾙﾀﾞです"},
+    {EINVAL, "無効な引数です"},
+    {ENFILE, "ｼｽﾃﾑで開いているﾌｧｲﾙが多すぎます"},
+    {EMFILE, "開いているﾌｧｲﾙが多すぎます"},
+    {ETXTBSY, "ﾃｷｽﾄﾌｧｲﾙが使用中です"},
+    {EFBIG, "ﾌｧｲﾙが大きすぎます"},
+    {ENOSPC, "ﾃﾞﾊﾞｲｽに空き領域がありません"},
+    {ESPIPE, "不正なｼｰｸです"},
+    {EROFS, "読み取り専用のﾌｧｲﾙｼｽﾃﾑです"},
+    {EMLINK, "ﾘﾝｸが多すぎます"},
+    {EPIPE, "ﾊﾟｲﾌﾟが切断されました"},
+    {ERANGE, "計算結果が範囲外です"},
+    {ENAMETOOLONG, "ﾌｧｲﾙ名が長すぎます"},
+    {ENOSYS, "機能が実装されていません"},
+    {ENOTEMPTY, "ﾌｫﾙﾀﾞが空ではありません"},
+    {ELOOP, "ｼﾝﾎﾞﾘｯｸﾘﾝｸの階層が多すぎます"},
+    {EOVERFLOW, "値がﾃﾞｰﾀ型に対して大きすぎます"},
+    {EILSEQ, "無効または不完全なﾏﾙﾁﾊﾞｲﾄ文字です"},
+    {ENOTSUP, "ｻﾎﾟｰﾄされていない操作です"},
+    {ETIMEDOUT, "時間切れになりました"},
+    {ESTALE, "ﾌｧｲﾙﾊﾝﾄﾞﾙが古くなっています"},
+    {EDQUOT, "ﾃﾞｨｽｸ使用量の制限を超えました"},
+    {ECANCELED, "操作が取り消されました"},
+};
+
+}  // namespace
+
+std::string_view MessageFormat(MessageKind kind, Language language) {
+  const auto index = static_cast<std::size_t>(kind);
+  if (index >= static_cast<std::size_t>(MessageKind::kCount)) return {};
+  return (language == Language::kJapanese ? kJapanese : kEnglish)[index].text;
+}
+
+std::string SystemErrorText(int code, Language language) {
+  if (language == Language::kJapanese) {
+    for (const Reason& reason : kJapaneseReasons) {
+      if (reason.code == code) return std::string(reason.japanese);
+    }
+    return "ｼｽﾃﾑｴﾗｰ (番号 " + std::to_string(code) + ")";
+  }
+  // The C library's English description, whatever the process's locale.
+  if (const char* description = ::strerrordesc_np(code)) return description;
+  return "Unknown error " + std::to_string(code);
+}
+
+}  // namespace quillarno

@@ -1,0 +1,126 @@
+#pragma once
+// Messages kept apart from their wording: what happened (a MessageKind) and the values that tell
+// it (texts, numbers, file names, system error codes). The wording of every kind in every language
+// is in one place, message_texts.cpp. The window shows a message in the user's language, the
+// command line in English.
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillarno {
+
+enum class Language { kEnglish, kJapanese };
+
+// What a message says; the values each kind takes are listed in message_texts.cpp, where "{0}",
+// "{1}"... in a text stand for the values in that order.
+enum class MessageKind {
+  // A text or a value that a command needs as a number.
+  kNotAnInteger,
+  kValueOutOfRange,
+  kSettingOutOfRange,
+  kListIndexOutOfBounds,
+  kRandomRange,
+  kPlayRateNotAnInteger,
+  kPlayRateNotAnIntegerFromPlaylist,
+  // The output list.
+  kNoEntries,
+  kNoEntryCanBeTaken,
+  // What could not be done to a file (IoError); a reason and a note may follow.
+  kCannotOpenFile,
+  kCannotReadFile,
+  kCannotCreateFile,
+  kCannotWriteFile,
+  kCannotReplaceFile,
+  kCannotBackUpFile,
+  kCannotCreateFolder,
+  kCannotTellWorkingFolder,
+  kCannotTellProgramFile,
+  kCannotOpenInput,
+  kCannotWriteTo,
+  // Reasons of the program's own, and notes, that follow a file failure.
+  kNotARegularFile,
+  kFileLargerThan,
+  kFolderAllowsNoNewFile,
+  kNoneReplaced,
+  kSomeReplaced,
+  // Initialisation files.
+  kNotAnIniKey,
+  kIniValueWithLineBreak,
+  // Playlists.
+  kIncludesTooDeep,
+  kPlaylistTooLarge,
+  kPlaylistIncludesItself,
+  // Folder searches.
+  kTooManyFiles,
+  // The window.
+  kInvalidWindowHandle,
+  kOutOfMemory,
+  kUnknownFailure,
+  kSettingsUnreadable,
+  kPositionNotSaved,
+  kSettingsNotSaved,
+  kNoEditor,
+  kEditorNotStarted,
+  kHelpMissing,
+
+  kCount  // the number of kinds, not a kind
+};
+
+// One value of a message.
+class MessageValue {
+ public:
+  enum class Type { kText, kNumber, kSystemError };
+
+  // A text, shown as it is.
+  MessageValue(std::string text) : type_(Type::kText), text_(std::move(text)) {}
+  MessageValue(std::string_view text) : MessageValue(std::string(text)) {}
+  MessageValue(const char* text) : MessageValue(std::string(text)) {}
+  // A number, in decimal digits.
+  template <std::integral T>
+  MessageValue(T number) : type_(Type::kNumber), number_(static_cast<std::int64_t>(number)) {}
+
+  // A file name as messages show it (NameForMessage).
+  static MessageValue File(std::string_view name);
+  // The system's reason for an error code (errno), worded in the message's language.
+  static MessageValue SystemError(int code);
+
+  Type type() const { return type_; }
+  const std::string& text() const { return text_; }
+  std::int64_t number() const { return number_; }
+
+  std::string Text(Language language) const;
+
+ private:
+  MessageValue(Type type, std::int64_t number) : type_(type), number_(number) {}
+
+  Type type_;
+  std::string text_;
+  std::int64_t number_ = 0;
+};
+
+class Message {
+ public:
+  Message(MessageKind kind, std::vector<MessageValue> values = {})
+      : kind_(kind), values_(std::move(values)) {}
+
+  MessageKind kind() const { return kind_; }
+  const std::vector<MessageValue>& values() const { return values_; }
+
+  // The wording of the kind in `language` with the values put in.
+  std::string Text(Language language) const;
+
+ private:
+  MessageKind kind_;
+  std::vector<MessageValue> values_;
+};
+
+// The wording of `kind` in `language`, "{0}", "{1}"... marking the values.
+std::string_view MessageFormat(MessageKind kind, Language language);
+
+// The system's reason for the error code `code` (errno).
+std::string SystemErrorText(int code, Language language);
+
+}  // namespace quillarno

@@ -1,0 +1,203 @@
+#include "util/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "util/errors.h"
+
+namespace quillarno {
+namespace {
+
+using K = MessageKind;
+using V = MessageValue;
+
+std::set<std::string> Placeholders(std::string_view text) {
+  std::set<std::string> found;
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    found.insert(std::string(text.substr(at, 3)));
+  }
+  return found;
+}
+
+// Every kind is worded in both languages, with the same values.
+TEST(Messages, EveryKindHasBothWordingsWithTheSameValues) {
+  for (int i = 0; i < static_cast<int>(K::kCount); ++i) {
+    SCOPED_TRACE(i);
+    const auto kind = static_cast<K>(i);
+    const std::string_view english = MessageFormat(kind, Language::kEnglish);
+    const std::string_view japanese = MessageFormat(kind, Language::kJapanese);
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(japanese.empty());
+    EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << english << " / " << japanese;
+  }
+}
+
+// Each kind as the code raises it, in both languages; what() is the English text.
+TEST(Messages, EachKindInBothLanguages) {
+  const std::string file = "/m/\x01list.m3u";  // shown escaped
+  struct Row {
+    Message message;
+    std::string english, japanese;
+  } rows[] = {
+      {{K::kNotAnInteger, {"abc"}},
+       "'abc' is not a valid integer value",
+       "'abc' は有効な整数値ではありません"},
+      {{K::kValueOutOfRange, {33000, 0, 32767}},
+       "Value 33000 must be between 0 and 32767",
+       "値 33000 は 0 から 32767 の範囲にありません"},
+      {{K::kSettingOutOfRange, {"DivideCount", 0, 1, 32767}},
+       "DivideCount 0 is not within 1 to 32767",
+       "DivideCount の値 0 は 1 から 32767 の範囲にありません"},
+      {{K::kListIndexOutOfBounds, {std::size_t{7}}},
+       "list index out of bounds (7)",
+       "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲外です (7)"},
+      {{K::kRandomRange, {0}},
+       "Random needs a range of at least 1, not 0",
+       "乱数の範囲は 1 以上でなければなりません (0 が指定されました)"},
+      {{K::kPlayRateNotAnInteger, {"x", V::File("/m/a.mp3")}},
+       "The play rate 'x' of \"/m/a.mp3\" is not a valid integer value",
+       "\"/m/a.mp3\" の再生率 'x' は有効な整数値ではありません"},
+      {{K::kPlayRateNotAnIntegerFromPlaylist, {"x", V::File("/m/a.mp3"), V::File(file)}},
+       "The play rate 'x' of \"/m/a.mp3\" is not a valid integer value (it comes from a play-rate "
+       "line of the playlist \"/m/\\x01list.m3u\")",
+       "\"/m/a.mp3\" の再生率 'x' は有効な整数値ではありません (ﾌﾟﾚｲﾘｽﾄ \"/m/\\x01list.m3u\" "
+       "の再生率の行によるものです)"},
+      {{K::kNoEntries}, "no files are listed", "指定ﾌｧｲﾙがありません"},
+      {{K::kNoEntryCanBeTaken},
+       "no listed file has a play rate of 1 or more, so nothing can be output",
+       "再生率が1以上のﾌｧｲﾙがないため出力できません"},
+      {{K::kCannotOpenFile, {V::File(file)}},
+       "cannot open file \"/m/\\x01list.m3u\"",
+       "ﾌｧｲﾙ \"/m/\\x01list.m3u\" を開けません"},
+      {{K::kCannotReadFile, {"/a"}}, "cannot read file \"/a\"", "ﾌｧｲﾙ \"/a\" を読み込めません"},
+      {{K::kCannotCreateFile, {"/a"}}, "cannot create file \"/a\"", "ﾌｧｲﾙ \"/a\" を作成できません"},
+      {{K::kCannotWriteFile, {"/a"}}, "cannot write file \"/a\"", "ﾌｧｲﾙ \"/a\" に書き込めません"},
+      {{K::kCannotReplaceFile, {"/a"}},
+       "cannot replace file \"/a\"",
+       "ﾌｧｲﾙ \"/a\" を置き換えられません"},
+      {{K::kCannotBackUpFile, {"/a"}},
+       "cannot make the backup of file \"/a\"",
+       "ﾌｧｲﾙ \"/a\" のﾊﾞｯｸｱｯﾌﾟを作成できません"},
+      {{K::kCannotCreateFolder, {"/a"}},
+       "cannot create folder \"/a\"",
+       "ﾌｫﾙﾀﾞ \"/a\" を作成できません"},
+      {{K::kCannotTellWorkingFolder, {"."}},
+       "cannot tell the working folder \".\"",
+       "作業ﾌｫﾙﾀﾞ \".\" を調べられません"},
+      {{K::kCannotTellProgramFile, {"/proc/self/exe"}},
+       "cannot tell the program's file \"/proc/self/exe\"",
+       "ﾌﾟﾛｸﾞﾗﾑのﾌｧｲﾙ \"/proc/self/exe\" を調べられません"},
+      {{K::kCannotOpenInput, {"/a"}}, "cannot open input \"/a\"", "入力 \"/a\" を開けません"},
+      {{K::kCannotWriteTo, {"standard output"}},
+       "cannot write \"standard output\"",
+       "\"standard output\" に書き込めません"},
+      {{K::kNotARegularFile}, "not a regular file", "通常のﾌｧｲﾙではありません"},
+      {{K::kFileLargerThan, {1024}}, "larger than 1024 bytes", "1024 ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
+      {{K::kFolderAllowsNoNewFile},
+       "its folder allows no new file; nothing was changed",
+       "ﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れません。何も変更していません"},
+      {{K::kNoneReplaced, {3}},
+       "none of the 3 files was replaced",
+       "3 個のﾌｧｲﾙはどれも置き換えていません"},
+      {{K::kSomeReplaced, {1, 3}},
+       "1 of the 3 files had been replaced; the others are as they were",
+       "3 個のﾌｧｲﾙのうち 1 個を置き換えました。ほかは元のままです"},
+      {{K::kNotAnIniKey, {"Position", "=x"}},
+       "[Position] =x cannot be a section and key of an initialisation file",
+       "[Position] =x は初期化ﾌｧｲﾙのｾｸｼｮﾝとｷｰにできません"},
+      {{K::kIniValueWithLineBreak, {"Other", "Comment"}},
+       "the value of Comment in [Other] holds a line break and cannot be stored",
+       "[Other] の Comment の値は改行を含むため保存できません"},
+      {{K::kIncludesTooDeep, {1000, V::File("/l/a.m3u")}},
+       "Includes nested deeper than 1000 levels at playlist \"/l/a.m3u\"",
+       "ﾌﾟﾚｲﾘｽﾄ \"/l/a.m3u\" でｲﾝｸﾙｰﾄﾞの入れ子が 1000 段を超えています"},
+      {{K::kPlaylistTooLarge, {V::File("/l/a.m3u"), 10000000, 1024}},
+       "Playlist \"/l/a.m3u\" expands to more than 10000000 lines or 1024 MB with its includes",
+       "ﾌﾟﾚｲﾘｽﾄ \"/l/a.m3u\" はｲﾝｸﾙｰﾄﾞを含めると 10000000 行または 1024 MB を超えます"},
+      {{K::kPlaylistIncludesItself, {V::File("/l/a.m3u"), V::File("/l/b.m3u")}},
+       "Playlist \"/l/a.m3u\" includes itself (included again by \"/l/b.m3u\")",
+       "ﾌﾟﾚｲﾘｽﾄ \"/l/a.m3u\" が自分自身をｲﾝｸﾙｰﾄﾞしています (\"/l/b.m3u\" から再びｲﾝｸﾙｰﾄﾞされてい"
+       "ます)"},
+      {{K::kTooManyFiles},
+       "more files found than one search can hold",
+       "1 回の検索で扱える数を超えるﾌｧｲﾙが見つかりました"},
+      {{K::kInvalidWindowHandle},
+       "Invalidate Window Handle in FileDrop",
+       "Invalidate Window Handle in FileDrop"},
+      {{K::kOutOfMemory}, "out of memory", "メモリが不足しています"},
+      {{K::kUnknownFailure}, "an unknown failure occurred", "不明なエラーが発生しました"},
+      {{K::kSettingsUnreadable, {"(cause)"}},
+       "the settings file cannot be read, so the program started with the default settings: "
+       "(cause)",
+       "設定ﾌｧｲﾙを読み込めないため既定の設定で開始しました: (cause)"},
+      {{K::kPositionNotSaved, {"(cause)"}},
+       "cannot save the position: (cause)",
+       "位置を保存できません: (cause)"},
+      {{K::kSettingsNotSaved, {"(cause)"}},
+       "cannot save the settings: (cause)",
+       "設定を保存できません: (cause)"},
+      {{K::kNoEditor}, "no editor found to open the file", "ﾌｧｲﾙを開くｴﾃﾞｨﾀが見つかりません"},
+      {{K::kEditorNotStarted, {"/bin/ed", V::SystemError(ENOENT)}},
+       "cannot start the editor /bin/ed: No such file or directory",
+       "ｴﾃﾞｨﾀ /bin/ed を起動できません: そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません"},
+      {{K::kHelpMissing}, "the help file is missing", "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
+  };
+  std::set<K> covered;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.english);
+    covered.insert(row.message.kind());
+    EXPECT_EQ(row.message.Text(Language::kEnglish), row.english);
+    EXPECT_EQ(row.message.Text(Language::kJapanese), row.japanese);
+    const Error error(row.message);
+    EXPECT_EQ(error.what(), row.english);
+    EXPECT_EQ(error.Text(Language::kJapanese), row.japanese);
+  }
+  EXPECT_EQ(covered.size(), static_cast<std::size_t>(K::kCount)) << "a kind without a row";
+}
+
+// A file failure: what, the system's or the program's reason, and a note, all in one language.
+TEST(Messages, FileFailuresInBothLanguages) {
+  struct Row {
+    IoError error;
+    std::string english, japanese;
+  } rows[] = {
+      {IoError(K::kCannotCreateFile, "/l/mix.m3u", EACCES),
+       "cannot create file \"/l/mix.m3u\": Permission denied",
+       "ﾌｧｲﾙ \"/l/mix.m3u\" を作成できません: 許可がありません"},
+      {IoError(K::kCannotWriteTo, "standard output", 0), "cannot write \"standard output\"",
+       "\"standard output\" に書き込めません"},
+      {IoError(K::kCannotReadFile, "/l/big.m3u", Message(K::kFileLargerThan, {1024})),
+       "cannot read file \"/l/big.m3u\": larger than 1024 bytes",
+       "ﾌｧｲﾙ \"/l/big.m3u\" を読み込めません: 1024 ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
+      {IoError(IoError(K::kCannotWriteFile, "/l/mix2.m3u", ENOSPC),
+               Message(K::kSomeReplaced, {1, 3})),
+       "cannot write file \"/l/mix2.m3u\": No space left on device (1 of the 3 files had been "
+       "replaced; the others are as they were)",
+       "ﾌｧｲﾙ \"/l/mix2.m3u\" に書き込めません: ﾃﾞﾊﾞｲｽに空き領域がありません (3 個のﾌｧｲﾙのうち 1 "
+       "個を置き換えました。ほかは元のままです)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.english);
+    EXPECT_EQ(row.error.what(), row.english);
+    EXPECT_EQ(row.error.Text(Language::kEnglish), row.english);
+    EXPECT_EQ(row.error.Text(Language::kJapanese), row.japanese);
+  }
+  EXPECT_EQ(rows[3].error.fileName(), "/l/mix2.m3u");
+  EXPECT_EQ(rows[3].error.errorCode(), ENOSPC);
+}
+
+TEST(Messages, SystemReasonsInBothLanguages) {
+  EXPECT_EQ(SystemErrorText(EISDIR, Language::kEnglish), "Is a directory");
+  EXPECT_EQ(SystemErrorText(EISDIR, Language::kJapanese), "ﾌｫﾙﾀﾞです");
+  // A code the Japanese table does not know is still worded in Japanese alone.
+  EXPECT_EQ(SystemErrorText(EDOM, Language::kJapanese),
+            "ｼｽﾃﾑｴﾗｰ (番号 " + std::to_string(EDOM) + ")");
+  EXPECT_EQ(SystemErrorText(100000, Language::kEnglish), "Unknown error 100000");
+}
+
+}  // namespace
+}  // namespace quillarno
