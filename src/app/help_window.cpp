@@ -5,6 +5,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "filedrop/byte_text.h"
+#include "filedrop/exception_handler.h"
+
 namespace quillarno {
 
 QString HelpPage() {
@@ -30,7 +33,10 @@ void HelpWindow::ShowContents(const QString& page) {
   if (QFile::exists(file)) {
     browser_->setSource(url);
   } else {
-    browser_->setHtml("<h2>ﾍﾙﾌﾟﾌｧｲﾙが見つかりません</h2><p>" + page.toHtmlEscaped() + "</p>");
+    const QString missing =
+        QStringFromBytes(Message(MessageKind::kHelpMissing).Text(WindowLanguage()));
+    browser_->setHtml("<h2>" + missing.toHtmlEscaped() + "</h2><p>" + page.toHtmlEscaped() +
+                      "</p>");
   }
   show();
   raise();

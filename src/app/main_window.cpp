@@ -111,6 +111,8 @@ std::vector<ScreenArea> QtScreens() {
   return screens;
 }
 
+std::string InWindowLanguage(const Message& message) { return message.Text(WindowLanguage()); }
+
 std::string ProgramSettingsFile() {
   try {
     return SettingsFilePath();
@@ -493,8 +495,9 @@ void TFMain::FormCreate() {
   // The registered paths were made with the workspace, before any option reached a control.
   try {
     startupSettings_ = IniFile::Open(settingsFile_);
-  } catch (const std::exception& e) {
-    ShowStatus(std::string("設定ﾌｧｲﾙを読み込めないため既定の設定で開始しました: ") + e.what());
+  } catch (const std::exception&) {
+    ShowStatus(InWindowLanguage(
+        {MessageKind::kSettingsUnreadable, {ExceptionMessage(std::current_exception())}}));
   }
   const Settings stored = LoadSettings(startupSettings_, RectToBounds(OuterBounds()));
   ApplySettings(stored);
@@ -736,9 +739,10 @@ void TFMain::OpenInEditor(const std::string& fileName) {
   const auto command =
       EditorCommandFor(workspace_.settings.Editor, fileName, DesktopEnvironment::FromProcess());
   if (!command) {
-    ShowStatus("ﾌｧｲﾙを開くｴﾃﾞｨﾀが見つかりません");
+    ShowStatus(InWindowLanguage({MessageKind::kNoEditor}));
   } else if (const int error = StartDetached(*command)) {
-    ShowStatus("ｴﾃﾞｨﾀ " + command->program + " を起動できません: " + std::strerror(error));
+    ShowStatus(InWindowLanguage(
+        {MessageKind::kEditorNotStarted, {command->program, MessageValue::SystemError(error)}}));
   }
 }
 
@@ -767,7 +771,7 @@ void TFMain::MSaveWindowPosClick() {
     try {
       SavePosition(settingsFile_, RectToBounds(OuterBounds()));
     } catch (const Error& e) {
-      ShowStatus(std::string("位置を保存できません: ") + e.what());
+      ShowStatus(InWindowLanguage({MessageKind::kPositionNotSaved, {e.Text(WindowLanguage())}}));
     }
   });
 }
@@ -784,7 +788,7 @@ void TFMain::MSSaveSettingClick() {
     try {
       SaveSettings(settingsFile_, workspace_.settings);
     } catch (const Error& e) {
-      ShowStatus(std::string("設定を保存できません: ") + e.what());
+      ShowStatus(InWindowLanguage({MessageKind::kSettingsNotSaved, {e.Text(WindowLanguage())}}));
     }
   });
 }

@@ -2,8 +2,6 @@
 // window has been closed.
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include "app/main_window.h"
@@ -16,11 +14,8 @@ int main(int argc, char* argv[]) {
   using namespace quillarno;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quillarno");
-  // Qt's own texts (dialog buttons) in the user's language, Japanese among them.
   QTranslator qtTexts;
-  if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTexts);
-  }
+  InstallQtTexts(qtTexts);
   QApplication::setFont(WindowFont());
 
   QtUserDialogs dialogs;

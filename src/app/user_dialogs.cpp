@@ -1,9 +1,13 @@
 #include "app/user_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include "filedrop/byte_text.h"
+#include "filedrop/exception_handler.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
@@ -46,6 +50,15 @@ QStringList QtNameFilters(std::string_view filter) {
     filters << QStringFromBytes(description + "(" + patterns + ")");
   }
   return filters;
+}
+
+bool InstallQtTexts(QTranslator& translator) {
+  if (WindowLanguage() != Language::kJapanese ||
+      !translator.load(QLocale(QLocale::Japanese), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  return QCoreApplication::installTranslator(&translator);
 }
 
 std::vector<std::string> UserDialogs::RunFileDialog(QWidget* parent, FileDialogState& state) {

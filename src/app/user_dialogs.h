@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace quillarno {
 // already ends in "(mask)" has the patterns there; "*.*" becomes "*", since Qt's "*.*" would hide
 // names without a dot.
 QStringList QtNameFilters(std::string_view filter);
+
+// Qt's own texts (the standard buttons, the file dialogs) in the language of the window's
+// messages: under a Japanese locale loads Qt's Japanese texts into `translator` and installs it;
+// English needs none. True when it was installed.
+bool InstallQtTexts(QTranslator& translator);
 
 // What a file dialog shows, and what it keeps between two openings.
 struct FileDialogState {

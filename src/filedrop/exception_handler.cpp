@@ -1,8 +1,11 @@
 #include "filedrop/exception_handler.h"
 
+#include <QLocale>
 #include <cstdio>
 #include <new>
 #include <utility>
+
+#include "util/errors.h"
 
 namespace quillarno {
 namespace {
@@ -14,17 +17,26 @@ ExceptionReporter& Reporter() {
 
 }  // namespace
 
+Language WindowLanguage() {
+  const QStringList languages = QLocale().uiLanguages();
+  return !languages.isEmpty() && (languages.front() == "ja" || languages.front().startsWith("ja-"))
+             ? Language::kJapanese
+             : Language::kEnglish;
+}
+
 void SetExceptionReporter(ExceptionReporter reporter) { Reporter() = std::move(reporter); }
 
-std::string ExceptionMessage(const std::exception_ptr& error) {
+std::string ExceptionMessage(const std::exception_ptr& error, Language language) {
   try {
     std::rethrow_exception(error);
+  } catch (const Error& e) {
+    return e.Text(language);
   } catch (const std::bad_alloc&) {
-    return "メモリが不足しています";
+    return Message(MessageKind::kOutOfMemory).Text(language);
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
-    return "不明なエラーが発生しました";
+    return Message(MessageKind::kUnknownFailure).Text(language);
   }
 }
 

@@ -9,7 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "util/messages.h"
+
 namespace quillarno {
+
+// The language of the messages the window shows: Japanese when the user's locale (QLocale's
+// default, the system's unless a program sets another) asks for Japanese first, else English.
+Language WindowLanguage();
 
 // Shows a failure to the user; `sender` is the object whose handler failed (may be null).
 using ExceptionReporter = std::function<void(QObject* sender, const std::string& message)>;
@@ -17,8 +23,9 @@ using ExceptionReporter = std::function<void(QObject* sender, const std::string&
 // Replaces the reporter; without one, failures are written to standard error.
 void SetExceptionReporter(ExceptionReporter reporter);
 
-// The message of a failure as the user reads it.
-std::string ExceptionMessage(const std::exception_ptr& error);
+// The message of a failure as the user reads it, in `language`.
+std::string ExceptionMessage(const std::exception_ptr& error,
+                             Language language = WindowLanguage());
 
 // Hands a failure to the reporter. Never throws.
 void HandleException(QObject* sender, const std::exception_ptr& error) noexcept;

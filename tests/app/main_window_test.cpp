@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
 
 #include "app/window_font.h"
@@ -353,6 +354,47 @@ TEST_F(DropTest, AFailureInsideADropIsReportedAndTheProgramGoesOn) {
   ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Music")}));
   EXPECT_EQ(ws().list.EntryCount(), 3u);
   EXPECT_EQ(dialogs.errors.size(), 1u);
+}
+
+// The error box and Qt's own texts speak the user's language, one language per message.
+TEST_F(DropTest, FailuresAreWordedInTheUsersLanguage) {
+  WriteFile(dir.file("Lists/broken.m3u"), "#include=missing.m3u\r\n");
+  const std::string missing = "\"" + dir.file("Lists/missing.m3u") + "\"";
+  struct {
+    QLocale locale;
+    std::string opening, range, cancel;
+  } rows[] = {
+      {QLocale(QLocale::English, QLocale::UnitedKingdom),
+       "cannot open file " + missing + ": No such file or directory",
+       "Value 32768 must be between 0 and 32767", "Cancel"},
+      {QLocale(QLocale::German, QLocale::Germany),
+       "cannot open file " + missing + ": No such file or directory",
+       "Value 32768 must be between 0 and 32767", "Cancel"},
+      {QLocale(QLocale::Japanese, QLocale::Japan),
+       "ﾌｧｲﾙ " + missing + " を開けません: そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません",
+       "値 32768 は 0 から 32767 の範囲にありません", "キャンセル"},
+  };
+  Texts many;
+  for (int i = 0; i < 32768; ++i) many.push_back("/m/" + std::to_string(i) + ".mp3");
+  const struct Restore {
+    QLocale locale;
+    ~Restore() { QLocale::setDefault(locale); }
+  } restore{QLocale()};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.locale.name().toStdString());
+    QLocale::setDefault(row.locale);
+    QTranslator qtTexts;
+    InstallQtTexts(qtTexts);
+    dialogs.errors.clear();
+    Choose("MEdit", "MEClear");
+    ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Lists/broken.m3u")}));
+    ASSERT_TRUE(DropFiles(Table(), many));
+    ASSERT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(dialogs.errors[0], row.opening);
+    EXPECT_EQ(dialogs.errors[1], row.range);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), row.cancel);
+    QCoreApplication::removeTranslator(&qtTexts);
+  }
 }
 
 TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
