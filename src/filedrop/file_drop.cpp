@@ -149,7 +149,7 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
         AcceptAsCopy(drop);
         QPoint point = drop.position().toPoint();
         if (&widget != hooked_.data()) point = widget.mapTo(hooked_, point);
-        DropFiles(*drop.mimeData(), point);  // may delete this component: nothing follows
+        DropFiles(*drop.mimeData(), point);
         return;
       }
       default:
@@ -160,12 +160,21 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
   return consumed;
 }
 
+// The drop ends as soon as this returns, and the source hears that it has been taken; the handler
+// runs from the event loop right after. A handler that searched folders, pumping events, or showed
+// a message box inside the drop would hold the file manager until it ended, and a window closed
+// meanwhile would pull the drop's own state away beneath it.
 void TFileDrop::DropFiles(const QMimeData& data, QPoint point) {
   if (!onFileDrop_) return;
-  // A copy: the handler may replace itself or free the component while it runs.
-  const FileDropEvent handler = onFileDrop_;
-  const std::vector<std::string> files = LocalFilesFromUriList(data.data(kUriListType));
-  handler(*this, static_cast<int>(files.size()), files, point.x(), point.y());
+  // The handler as it is now: it may replace itself or free the component while it runs.
+  QMetaObject::invokeMethod(
+      this,
+      [this, handler = onFileDrop_, files = LocalFilesFromUriList(data.data(kUriListType)), point] {
+        Guarded(this, [&] {
+          handler(*this, static_cast<int>(files.size()), files, point.x(), point.y());
+        });
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace quillarno

@@ -1,7 +1,10 @@
 #pragma once
 // TFileDrop makes one widget accept files dropped from the desktop's file manager and reports
 // each drop as one OnFileDrop call: the number of names, the names (local path bytes, in the
-// order of the drop, whole) and the drop point in the watched widget's coordinates.
+// order of the drop, whole) and the drop point in the watched widget's coordinates. The drop is
+// taken and finished at once; the call follows from the event loop right after, so that nothing
+// the handler does (a long search, a message box) holds the file manager. A component destroyed
+// before then makes no call.
 //
 // The watched widget is Control(), or, while Control() is null, the owner when the owner is a
 // window (a form). The component watches it, and the child that receives its drops (the line
@@ -63,7 +66,8 @@ class TFileDrop : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // Delivers one drop: the names of `data` and `point` (the watched widget's coordinates).
+  // Delivers one drop: takes the names of `data` now and calls the handler with them and `point`
+  // (the watched widget's coordinates) from the event loop.
   virtual void DropFiles(const QMimeData& data, QPoint point);
   virtual void HookWindow();
   virtual void UnhookWindow();

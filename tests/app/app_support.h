@@ -54,7 +54,8 @@ inline QByteArray UriList(const std::vector<std::string>& paths) {
 }
 
 // Drops `paths` on `receiver` (the widget under the mouse) at `point`: an accepted drag-enter,
-// then the drop. Returns whether the drag-enter was accepted.
+// then the drop, then the handler that the event loop runs right after it. Returns whether the
+// drag-enter was accepted.
 inline bool DropFiles(QWidget* receiver, const std::vector<std::string>& paths,
                       QPoint point = {4, 4}) {
   QMimeData data;
@@ -64,6 +65,7 @@ inline bool DropFiles(QWidget* receiver, const std::vector<std::string>& paths,
   if (!enter.isAccepted()) return false;
   QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(receiver, &drop);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   return true;
 }
 

@@ -41,9 +41,9 @@ struct DragAnswer {
   Qt::DropAction action = Qt::IgnoreAction;
 };
 
-// Drags `data` into `receiver` at `point` as a file manager does (offering copy, move and link)
-// and drops it there when the entry is accepted.
-DragAnswer DragAndDrop(QWidget& receiver, QPoint point, const QMimeData& data) {
+// Sends the drop of `data` on `receiver` at `point`, after an accepted entry, as a file manager
+// does (offering copy, move and link); the handler has not run yet when this returns.
+DragAnswer DropOnly(QWidget& receiver, QPoint point, const QMimeData& data) {
   constexpr Qt::DropActions kOffered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
   DragAnswer answer;
   QDragEnterEvent enter(point, kOffered, &data, Qt::LeftButton, Qt::NoModifier);
@@ -54,6 +54,13 @@ DragAnswer DragAndDrop(QWidget& receiver, QPoint point, const QMimeData& data) {
   QCoreApplication::sendEvent(&receiver, &drop);
   answer.dropped = drop.isAccepted();
   answer.action = drop.dropAction();
+  return answer;
+}
+
+// The drop, then what the event loop runs right after it.
+DragAnswer DragAndDrop(QWidget& receiver, QPoint point, const QMimeData& data) {
+  const DragAnswer answer = DropOnly(receiver, point, data);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   return answer;
 }
 
@@ -309,7 +316,8 @@ TEST_F(FileDropTest, AFailingHandlerIsReportedAndTheDropStillEnds) {
   std::vector<std::pair<QObject*, std::string>> reports;
   SetExceptionReporter(
       [&](QObject* sender, const std::string& message) { reports.emplace_back(sender, message); });
-  drop->SetOnFileDrop([](TFileDrop&, int, const Names&, int, int) { throw std::runtime_error("壊れた"); });
+  drop->SetOnFileDrop(
+      [](TFileDrop&, int, const Names&, int, int) { throw std::runtime_error("壊れた"); });
   drop->SetControl(edit);
   auto data = FileData({"/music/a.mp3"});
   data->setText("/music/a.mp3");
@@ -321,6 +329,25 @@ TEST_F(FileDropTest, AFailingHandlerIsReportedAndTheDropStillEnds) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].first, drop);
   EXPECT_EQ(reports[0].second, "壊れた");
+}
+
+// The drop is finished before the handler runs, so nothing it does holds the drag source.
+TEST_F(FileDropTest, TheHandlerRunsFromTheEventLoopAfterTheDropHasEnded) {
+  drop->SetControl(edit);
+  const auto data = FileData({"/music/a.mp3"});
+  const DragAnswer answer = DropOnly(*edit, QPoint(5, 4), *data);
+  EXPECT_TRUE(answer.dropped);
+  EXPECT_TRUE(calls.empty());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].files, Names{"/music/a.mp3"});
+
+  // A component gone before then makes no call.
+  EXPECT_TRUE(DropOnly(*edit, QPoint(5, 4), *data).dropped);
+  delete drop;
+  drop = nullptr;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(FileDropTest, AHandlerMayFreeItsComponent) {
