@@ -2,12 +2,15 @@
 
 #include <QPainter>
 
+#include "core/entry_path.h"
 #include "filedrop/byte_text.h"
 
 namespace quillarno {
 
-SpecifiedListModel::SpecifiedListModel(const SpecifiedList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), announced_(static_cast<int>(list.EntryCount())) {}
+SpecifiedListModel::SpecifiedListModel(const Workspace& workspace, QObject* parent)
+    : QAbstractTableModel(parent),
+      workspace_(workspace),
+      announced_(static_cast<int>(workspace.list.EntryCount())) {}
 
 int SpecifiedListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : announced_ + 1;
@@ -18,13 +21,17 @@ int SpecifiedListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SpecifiedListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_) return {};
-  const SpecifiedEntry& entry = list_.Entries()[static_cast<std::size_t>(index.row())];
-  return QStringFromBytes(index.column() == 0 ? entry.Path : entry.Percent);
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_ ||
+      index.row() == heldEmpty_) {
+    return {};
+  }
+  const SpecifiedEntry& entry = workspace_.list.Entries()[static_cast<std::size_t>(index.row())];
+  return QStringFromBytes(index.column() == 0 ? DisplayedPath(workspace_, entry.Path)
+                                              : entry.Percent);
 }
 
 void SpecifiedListModel::Sync() {
-  const int count = static_cast<int>(list_.EntryCount());
+  const int count = static_cast<int>(workspace_.list.EntryCount());
   if (count < announced_) {
     beginResetModel();
     announced_ = count;
@@ -34,15 +41,18 @@ void SpecifiedListModel::Sync() {
   if (count == announced_) return;
   const int first = announced_;
   beginInsertRows({}, first + 1, count);
+  heldEmpty_ = first;
   announced_ = count;
   endInsertRows();
+  heldEmpty_ = -1;
   emit dataChanged(index(first, 0), index(first, 1));
 }
 
 void SpecifiedListModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, 1)); }
 
-CellDelegate::CellDelegate(CellText text, QObject* parent)
-    : QStyledItemDelegate(parent), text_(std::move(text)) {}
+void SpecifiedListModel::PathsChanged() {
+  if (announced_ > 0) emit dataChanged(index(0, 0), index(announced_ - 1, 0));
+}
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
@@ -58,7 +68,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->setFont(option.font);
   const QPointF baseline(option.rect.left() + 2,
                          option.rect.top() + 2 + QFontMetricsF(option.font).ascent());
-  painter->drawText(baseline, text_(index));
+  painter->drawText(baseline, index.data(Qt::DisplayRole).toString());
 }
 
 }  // namespace quillarno

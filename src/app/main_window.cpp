@@ -267,16 +267,9 @@ void TFMain::BuildControls() {
   SGm3u->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   SGm3u->setTabKeyNavigation(false);
   SGm3u->setWordWrap(false);
-  model_ = new SpecifiedListModel(workspace_.list, SGm3u);
+  model_ = new SpecifiedListModel(workspace_, SGm3u);
   SGm3u->setModel(model_);
-  SGm3u->setItemDelegate(new CellDelegate(
-      [this](const QModelIndex& index) -> QString {
-        if (index.row() >= model_->Announced()) return {};
-        const SpecifiedEntry& entry = workspace_.list.Entries()[std::size_t(index.row())];
-        return QStringFromBytes(index.column() == 0 ? DisplayedPath(workspace_, entry.Path)
-                                                    : entry.Percent);
-      },
-      SGm3u));
+  SGm3u->setItemDelegate(new CellDelegate(SGm3u));
   SGm3u->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   SGm3u->setColumnWidth(1, kPercentColumnWidth);
   SGm3u->installEventFilter(this);
@@ -433,9 +426,11 @@ void TFMain::ConnectSignals() {
 
   connect(SBShuffle, &QComboBox::currentIndexChanged, this,
           [&s](int index) { s.Shuffle = static_cast<OrderMode>(index); });
-  connect(CBPath, &QComboBox::currentIndexChanged, this,
-          [&s](int index) { s.Path = static_cast<PathStyle>(index); });
-  connect(CBPath, &QComboBox::activated, this, [this] { Guard([&] { CBPathChange(); }); });
+  // Every change of the path style, the user's or a stored one, shows at once.
+  connect(CBPath, &QComboBox::currentIndexChanged, this, [this, &s](int index) {
+    s.Path = static_cast<PathStyle>(index);
+    Guard([&] { CBPathChange(); });
+  });
 
   connect(UDOutputCount, &TUpDown::PositionChanged, this,
           [this](int position) { workspace_.OutputCount = position; });
@@ -816,9 +811,9 @@ void TFMain::FDmp3FileDrop(const std::vector<std::string>& files) {
   Command([&] { quillarno::FDmp3FileDrop(workspace_, files); });
 }
 
-void TFMain::EOutputFileChange() { SGm3u->viewport()->update(); }
+void TFMain::EOutputFileChange() { model_->PathsChanged(); }
 
-void TFMain::CBPathChange() { SGm3u->viewport()->update(); }
+void TFMain::CBPathChange() { model_->PathsChanged(); }
 
 void TFMain::CBNoDuplicationClick() {
   if (CBNoDuplication->isChecked()) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTableView>
 #include <deque>
 #include <memory>
 #include <string>
@@ -70,7 +72,8 @@ inline bool DropFiles(QWidget* receiver, const std::vector<std::string>& paths,
 }
 
 // The window on one 1024 x 768 screen with a 30-pixel bar along its bottom, its settings file in
-// a folder of its own (none at first).
+// a folder of its own (none at first). Qt's model checker watches the table's model and stops the
+// tests at its first complaint.
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
@@ -80,13 +83,17 @@ class WindowTest : public ::testing::Test {
   }
   // A new window, as at the next start of the program.
   void Reopen() {
+    modelTester.reset();
     window.reset();
     window = std::make_unique<TFMain>(dialogs,
                                       WindowEnvironment{settingsFile, [this] { return screens; }});
+    modelTester = std::make_unique<QAbstractItemModelTester>(
+        Child<QTableView>("SGm3u")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     window->SetPercentDialog(&percent);
     window->show();
   }
   ~WindowTest() override {
+    modelTester.reset();
     window.reset();
     SetExceptionReporter({});
   }
@@ -120,6 +127,7 @@ class WindowTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   TFPercent percent;
   std::unique_ptr<TFMain> window;
+  std::unique_ptr<QAbstractItemModelTester> modelTester;
 };
 
 }  // namespace quillarno::testing

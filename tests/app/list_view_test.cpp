@@ -1,5 +1,5 @@
-#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -40,19 +40,53 @@ class ListViewTest : public WindowTest {
   QTableView* grid;
 };
 
+// The fixture's model checker (fatal mode) watches every step.
 TEST_F(ListViewTest, TheModelAdaptsTheListAsItGrowsAndClears) {
-  QAbstractItemModelTester tester(grid->model(),
-                                  QAbstractItemModelTester::FailureReportingMode::Warning);
+  auto* model = grid->model();
+  Select(0);
   ReadRates();
-  EXPECT_EQ(grid->model()->rowCount(), 5);
-  EXPECT_EQ(grid->model()->index(1, 1).data().toString(), "57");
-  EXPECT_EQ(grid->model()->index(4, 0).data().toString(), "");  // the empty last row
+  EXPECT_EQ(model->rowCount(), 5);
+  EXPECT_EQ(model->index(0, 0).data().toString(), "a.mp3");  // no path: the file name
+  EXPECT_EQ(model->index(1, 1).data().toString(), "57");
+  EXPECT_EQ(model->index(4, 0).data().toString(), "");  // the empty last row
+  EXPECT_EQ(Row(), 0);  // the current row keeps its place as the list grows
+  Select(4);
   ASSERT_TRUE(DropFiles(Table(), {"/m/e.mp3"}));
-  EXPECT_EQ(grid->model()->rowCount(), 6);
-  EXPECT_EQ(grid->model()->index(4, 0).data().toString(), "/m/e.mp3");
+  EXPECT_EQ(model->rowCount(), 6);
+  EXPECT_EQ(model->index(4, 0).data().toString(), "e.mp3");
+  EXPECT_EQ(Row(), 4);
   Choose("MEdit", "MEClear");
-  EXPECT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(model->rowCount(), 1);
   EXPECT_EQ(Row(), 0);
+}
+
+// The path column shows the path in the chosen style; a change of the style or of the output
+// file tells the view through the model.
+TEST_F(ListViewTest, ThePathColumnShowsThePathStyle) {
+  ReadRates();
+  auto* model = grid->model();
+  QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+  auto* path = Child<QComboBox>("CBPath");
+  const QString folder = QString::fromStdString(dir.file(""));
+  struct {
+    PathStyle style;
+    QString output, shown;
+  } rows[] = {
+      {psAbsolute, "", folder + "a.mp3"},
+      {psNoPath, "", "a.mp3"},
+      {psRelativeToInput, "", "a.mp3"},  // the playlist's folder became the input folder
+      {psRelativeToOutput, "", folder + "a.mp3"},
+      {psRelativeToOutput, folder + "lists/mix.m3u", "../a.mp3"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.style);
+    changes.clear();
+    path->setCurrentIndex(row.style);
+    Child<QLineEdit>("EOutputFile")->setText(row.output);
+    EXPECT_FALSE(changes.isEmpty());
+    EXPECT_EQ(model->index(0, 0).data().toString(), row.shown);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "150");
+  }
 }
 
 TEST_F(ListViewTest, ArrowKeysChangeThePlayRateOfTheSelectedRow) {
