@@ -1,6 +1,7 @@
 #include "app/list_view.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 #include "core/entry_path.h"
 #include "filedrop/byte_text.h"
@@ -69,6 +70,12 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QPointF baseline(option.rect.left() + 2,
                          option.rect.top() + 2 + QFontMetricsF(option.font).ascent());
   painter->drawText(baseline, index.data(Qt::DisplayRole).toString());
+}
+
+void ListGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  // No range, no sideways scrolling: every scroll to a cell and every wheel stays at the left.
+  horizontalScrollBar()->setRange(0, 0);
 }
 
 }  // namespace quillarno

@@ -52,13 +52,18 @@ class CellDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
 };
 
-// A read-only grid: typing a letter selects nothing.
+// A read-only grid with a vertical scroll bar only: typing a letter selects nothing, and the cells
+// never scroll sideways (the play-rate column may reach under the vertical scroll bar, but the
+// paths keep their start and the columns stay under their titles).
 class ListGrid : public QTableView {
   Q_OBJECT
 
  public:
   using QTableView::QTableView;
   void keyboardSearch(const QString&) override {}
+
+ protected:
+  void updateGeometries() override;
 };
 
 }  // namespace quillarno

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +207,31 @@ TEST_F(ListViewTest, FittingMoreEntriesThanTheCountCanHoldIsARangeError) {
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_NE(dialogs.errors[0].find("32768"), std::string::npos);
   EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "7");
+}
+
+// Only the vertical scroll bar moves the cells: with it shown, no key or click scrolls sideways,
+// and the cells stay under their titles.
+TEST_F(ListViewTest, TheGridNeverScrollsSideways) {
+  Texts files;
+  for (int i = 0; i < 40; ++i) files.push_back("/m/" + std::to_string(i) + ".mp3");
+  ASSERT_TRUE(DropFiles(Table(), files));
+  QApplication::processEvents();
+  ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+  grid->setFocus();
+  const auto atTheLeft = [&] {
+    return grid->horizontalScrollBar()->value() == 0 &&
+           grid->visualRect(grid->model()->index(Row(), 0)).left() == 0;
+  };
+  Select(3);
+  Key(Qt::Key_End);
+  EXPECT_TRUE(atTheLeft());
+  Key(Qt::Key_Right);  // the rate keys are off: the grid takes it
+  EXPECT_TRUE(atTheLeft());
+  const QRect rate = grid->visualRect(grid->model()->index(Row(), 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rate.center());
+  EXPECT_TRUE(atTheLeft());
+  grid->horizontalScrollBar()->setValue(18);
+  EXPECT_TRUE(atTheLeft());
 }
 
 // Counts the paints of a widget.
