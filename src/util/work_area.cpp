@@ -27,6 +27,39 @@ Rect BoundsToRect(const WindowBounds& bounds) {
           Saturate(Wide{bounds.Top} + bounds.Height)};
 }
 
+Rect MoveInside(const Rect& window, const Rect& area) {
+  const WindowBounds a = RectToBounds(area);
+  const WindowBounds w = RectToBounds(window);
+  Wide width = w.Width, height = w.Height, x = w.Left, y = w.Top;
+  width = std::min<Wide>(width, a.Width);
+  height = std::min<Wide>(height, a.Height);
+  if (x < a.Left) {
+    x = a.Left;
+  } else if (x + width > Wide{a.Left} + a.Width) {
+    x = Wide{a.Left} + a.Width - width;
+  }
+  if (y < a.Top) {
+    y = a.Top;
+  } else if (y + height > Wide{a.Top} + a.Height) {
+    y = Wide{a.Top} + a.Height - height;
+  }
+  return BoundsToRect({Saturate(y), Saturate(x), Saturate(width), Saturate(height)});
+}
+
+Rect CutTo(const Rect& window, const Rect& area) {
+  Rect result = window;
+  result.Left = std::max(result.Left, area.Left);
+  result.Right = std::min(result.Right, area.Right);
+  result.Top = std::max(result.Top, area.Top);
+  result.Bottom = std::min(result.Bottom, area.Bottom);
+  return result;
+}
+
+bool LiesInside(const Rect& window, const Rect& area) {
+  return window.Top >= area.Top && window.Left >= area.Left && window.Right <= area.Right &&
+         window.Bottom <= area.Bottom;
+}
+
 DesktopReport ReportFromAvailableArea(const Rect& screen, const Rect& available) {
   const Wide width = Wide{screen.Right} - screen.Left;
   const Wide height = Wide{screen.Bottom} - screen.Top;
@@ -90,39 +123,17 @@ Rect DesktopGeometry::FittingArea() const {
 
 Rect DesktopGeometry::FitByMoving(const Rect& window) {
   UpdateWorkArea();
-  const WindowBounds area = RectToBounds(FittingArea());
-  const WindowBounds w = RectToBounds(window);
-  Wide width = w.Width, height = w.Height, x = w.Left, y = w.Top;
-  width = std::min<Wide>(width, area.Width);
-  height = std::min<Wide>(height, area.Height);
-  if (x < area.Left) {
-    x = area.Left;
-  } else if (x + width > Wide{area.Left} + area.Width) {
-    x = Wide{area.Left} + area.Width - width;
-  }
-  if (y < area.Top) {
-    y = area.Top;
-  } else if (y + height > Wide{area.Top} + area.Height) {
-    y = Wide{area.Top} + area.Height - height;
-  }
-  return BoundsToRect({Saturate(y), Saturate(x), Saturate(width), Saturate(height)});
+  return MoveInside(window, FittingArea());
 }
 
 Rect DesktopGeometry::FitByResizing(const Rect& window) {
   UpdateWorkArea();
-  const Rect area = FittingArea();
-  Rect result = window;
-  result.Left = std::max(result.Left, area.Left);
-  result.Right = std::min(result.Right, area.Right);
-  result.Top = std::max(result.Top, area.Top);
-  result.Bottom = std::min(result.Bottom, area.Bottom);
-  return result;
+  return CutTo(window, FittingArea());
 }
 
 bool DesktopGeometry::IsInsideWorkArea(const Rect& window) {
   UpdateWorkArea();
-  return window.Top >= WorkArea.Top && window.Left >= WorkArea.Left &&
-         window.Right <= WorkArea.Right && window.Bottom <= WorkArea.Bottom;
+  return LiesInside(window, WorkArea);
 }
 
 const ScreenArea& ScreenOf(const std::vector<ScreenArea>& screens, const Rect& window) {
@@ -136,33 +147,29 @@ const ScreenArea& ScreenOf(const std::vector<ScreenArea>& screens, const Rect& w
   return screens.front();
 }
 
-ScreenFitting::ScreenFitting(const ScreenArea& screen)
-    : origin_(screen.screen),
-      geometry_([screen] { return ReportFromAvailableArea(screen.screen, screen.available); }) {}
+namespace {
 
-Rect ScreenFitting::ToScreen(const Rect& r) const {
-  return {Saturate(Wide{r.Left} - origin_.Left), Saturate(Wide{r.Top} - origin_.Top),
-          Saturate(Wide{r.Right} - origin_.Left), Saturate(Wide{r.Bottom} - origin_.Top)};
+Rect Moved(const Rect& r, Wide dx, Wide dy) {
+  return {Saturate(r.Left + dx), Saturate(r.Top + dy), Saturate(r.Right + dx),
+          Saturate(r.Bottom + dy)};
 }
 
-Rect ScreenFitting::FromScreen(const Rect& r) const {
-  return {Saturate(Wide{r.Left} + origin_.Left), Saturate(Wide{r.Top} + origin_.Top),
-          Saturate(Wide{r.Right} + origin_.Left), Saturate(Wide{r.Bottom} + origin_.Top)};
+}  // namespace
+
+ScreenFitting::ScreenFitting(const ScreenArea& screen, WorkAreaRule rule) {
+  if (rule == WorkAreaRule::kAvailableArea) {
+    workArea_ = fittingArea_ = screen.available;
+    return;
+  }
+  // The band rule works in the screen's own coordinates.
+  DesktopGeometry geometry(
+      [&screen] { return ReportFromAvailableArea(screen.screen, screen.available); });
+  geometry.UpdateWorkArea();
+  workArea_ = Moved(geometry.WorkArea, screen.screen.Left, screen.screen.Top);
+  fittingArea_ = Moved(geometry.FittingArea(), screen.screen.Left, screen.screen.Top);
 }
 
-Rect ScreenFitting::FitByMoving(const Rect& window) {
-  return FromScreen(geometry_.FitByMoving(ToScreen(window)));
-}
-
-Rect ScreenFitting::FitByResizing(const Rect& window) {
-  return FromScreen(geometry_.FitByResizing(ToScreen(window)));
-}
-
-bool ScreenFitting::IsInsideWorkArea(const Rect& window) {
-  return geometry_.IsInsideWorkArea(ToScreen(window));
-}
-
-Rect ScreenFitting::StartupPlacement(const Rect& stored) {
+Rect ScreenFitting::StartupPlacement(const Rect& stored) const {
   return IsInsideWorkArea(stored) ? stored : FitByMoving(stored);
 }
 

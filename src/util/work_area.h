@@ -4,6 +4,11 @@
 //
 // The desktop is asked through a query passed in, so the module knows nothing of the window
 // system. Sums that would leave the 32-bit range stop at its ends.
+//
+// Windows has one taskbar, whose band along one edge of the primary screen makes the work area
+// (DesktopGeometry). A Linux desktop may have several panels on any edges: there the work area of
+// a screen is the part of it that the desktop leaves to windows, every panel subtracted
+// (ScreenFitting with WorkAreaRule::kAvailableArea).
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +31,13 @@ struct WindowBounds {
 WindowBounds RectToBounds(const Rect& rect);
 Rect BoundsToRect(const WindowBounds& bounds);
 
+// The fitting rules over any area: the window moved as little as needed to lie inside `area`
+// (shrunk only where it is larger); the window with every edge outside `area` pulled in to its
+// edge; whether the window lies wholly inside `area`.
+Rect MoveInside(const Rect& window, const Rect& area);
+Rect CutTo(const Rect& window, const Rect& area);
+bool LiesInside(const Rect& window, const Rect& area);
+
 // What the desktop tells about its taskbar and the primary screen. A desktop that tells nothing
 // leaves it all zero: no taskbar, so the whole screen is free.
 struct DesktopReport {
@@ -36,10 +48,10 @@ struct DesktopReport {
 };
 using DesktopQuery = std::function<DesktopReport()>;
 
-// A report for a desktop that tells only the primary screen's rectangle and the part of it that
-// windows may use: the widest band along one edge by which `available` is smaller becomes an
-// always-on-top taskbar that does not hide. Rectangles are in the same (any) coordinates; the
-// report's are relative to the screen's top left corner.
+// A report for a desktop that tells only a screen's rectangle and the part of it that windows may
+// use: the widest band along one edge by which `available` is smaller becomes an always-on-top
+// taskbar that does not hide. Rectangles are in the same (any) coordinates; the report's are
+// relative to the screen's top left corner.
 DesktopReport ReportFromAvailableArea(const Rect& screen, const Rect& available);
 
 class DesktopGeometry {
@@ -84,26 +96,38 @@ struct ScreenArea {
 // `screens` must not be empty.
 const ScreenArea& ScreenOf(const std::vector<ScreenArea>& screens, const Rect& window);
 
-// The fitting of DesktopGeometry on one screen of a desktop that may have several, in global
-// coordinates: the screen's available area stands in for the taskbar's report, and rectangles are
-// taken relative to the screen's top left corner and back.
+// Where the work area and the fitting area of a screen come from.
+enum class WorkAreaRule {
+  // Both are the screen's available area as the desktop reports it, every panel subtracted.
+  kAvailableArea,
+  // DesktopGeometry's rule: the widest band by which the available area is smaller becomes the
+  // taskbar (ReportFromAvailableArea), whose band alone is cut off the screen.
+  kTaskbarBand,
+};
+#ifdef _WIN32
+inline constexpr WorkAreaRule kHostWorkAreaRule = WorkAreaRule::kTaskbarBand;
+#else
+inline constexpr WorkAreaRule kHostWorkAreaRule = WorkAreaRule::kAvailableArea;
+#endif
+
+// The fitting on one screen of a desktop that may have several, in global coordinates.
 class ScreenFitting {
  public:
-  explicit ScreenFitting(const ScreenArea& screen);
+  explicit ScreenFitting(const ScreenArea& screen, WorkAreaRule rule = kHostWorkAreaRule);
 
-  Rect FitByMoving(const Rect& window);
-  Rect FitByResizing(const Rect& window);
-  bool IsInsideWorkArea(const Rect& window);
+  Rect WorkArea() const { return workArea_; }
+  Rect FittingArea() const { return fittingArea_; }
+
+  Rect FitByMoving(const Rect& window) const { return MoveInside(window, fittingArea_); }
+  Rect FitByResizing(const Rect& window) const { return CutTo(window, fittingArea_); }
+  bool IsInsideWorkArea(const Rect& window) const { return LiesInside(window, workArea_); }
   // Where a window whose stored bounds are `stored` opens: there, when that lies inside the work
   // area; otherwise moved inside the fitting area.
-  Rect StartupPlacement(const Rect& stored);
+  Rect StartupPlacement(const Rect& stored) const;
 
  private:
-  Rect ToScreen(const Rect& r) const;
-  Rect FromScreen(const Rect& r) const;
-
-  Rect origin_;
-  DesktopGeometry geometry_;
+  Rect workArea_;
+  Rect fittingArea_;
 };
 
 }  // namespace quillarno

@@ -160,6 +160,11 @@ TEST_F(SettingsTest, TheStoredPositionIsAppliedAtStartUp) {
     StartWith(std::string("[Position]\r\n") + c.stored);
     EXPECT_EQ(Outer(), c.outer);
   }
+
+  // A top bar and a left dock: a window stored at the screen's corner opens clear of both.
+  screens = {{{0, 0, 1024, 768}, {64, 32, 1024, 768}}};
+  StartWith("[Position]\r\nLeft=0\r\nTop=0\r\nWidth=361\r\nHeight=359\r\n");
+  EXPECT_EQ(Outer(), QRect(64, 32, 361, 359));
 }
 
 TEST_F(SettingsTest, ASavedPositionComesBackWithoutDrift) {

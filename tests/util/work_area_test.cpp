@@ -174,5 +174,32 @@ TEST(ScreenFitting, PlacesOnTheScreenThatHoldsTheWindowsCentre) {
   }
 }
 
+// A top bar of 32 pixels and a left dock of 64 on a 1024 x 768 screen. The desktop's own
+// available area keeps a window clear of both; the taskbar band rule (Windows) keeps only the
+// wider band, the dock.
+TEST(ScreenFitting, TheWorkAreaRuleOfEachPlatform) {
+  const ScreenArea panels = {{0, 0, 1024, 768}, {64, 32, 1024, 768}};
+  const Rect stored = {0, 0, 361, 359};
+  struct {
+    const char* name;
+    WorkAreaRule rule;
+    Rect workArea, placed, resized;
+  } cases[] = {
+      {"available area", WorkAreaRule::kAvailableArea, {64, 32, 1024, 768}, {64, 32, 425, 391},
+       {64, 32, 361, 359}},
+      {"taskbar band", WorkAreaRule::kTaskbarBand, {64, 0, 1024, 768}, {64, 0, 425, 359},
+       {64, 0, 361, 359}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenFitting fitting(panels, c.rule);
+    EXPECT_EQ(fitting.WorkArea(), c.workArea);
+    EXPECT_EQ(fitting.FittingArea(), c.workArea);
+    EXPECT_FALSE(fitting.IsInsideWorkArea(stored));
+    EXPECT_EQ(fitting.StartupPlacement(stored), c.placed);
+    EXPECT_EQ(fitting.FitByResizing(stored), c.resized);
+  }
+}
+
 }  // namespace
 }  // namespace quillarno
