@@ -6,12 +6,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
 #include "app/window_font.h"
+#include "app/window_frame.h"
 #include "core/entry_path.h"
 #include "core/output_writer.h"
 #include "core/play_rate_edit.h"
@@ -32,6 +34,12 @@ namespace {
 
 // Raised by the event pump of a search once the window is closing; the command swallows it.
 struct SearchCancelled {};
+
+// How long the start-up placement waits for the window manager to tell the frame it will draw,
+// and how long after showing it keeps asking what the frame turned out to be.
+constexpr int kFrameAnswerMs = 1000;
+constexpr int kPlacementCheckMs = 5000;
+constexpr int kPlacementCheckIntervalMs = 25;
 
 // The designed client height below the menu bar: the central area and the 19-pixel status bar.
 constexpr int kDesignedWidth = 353;
@@ -488,15 +496,16 @@ void TFMain::ConnectSignals() {
 void TFMain::FormCreate() {
   SeedRandomFromClock();
   // The registered paths were made with the workspace, before any option reached a control.
+  IniFile startupSettings;
   try {
-    startupSettings_ = IniFile::Open(settingsFile_);
+    startupSettings = IniFile::Open(settingsFile_);
   } catch (const std::exception&) {
     ShowStatus(InWindowLanguage(
         {MessageKind::kSettingsUnreadable, {ExceptionMessage(std::current_exception())}}));
   }
-  const Settings stored = LoadSettings(startupSettings_, RectToBounds(OuterBounds()));
+  const Settings stored = LoadSettings(startupSettings, RectToBounds(OuterBounds()));
   ApplySettings(stored);
-  // The stored position is applied once the window is shown (PlaceAtStartup).
+  PlaceAtStartup(startupSettings);
   OpenDialog.folder = SDSaveOriginal.folder = SDOutputDialog.folder = stored.DefaultDir;
   ODEditor.folder = std::string(FolderOfFile(stored.Editor));
   PageControl->setCurrentWidget(TSShuffleRandomize);
@@ -529,16 +538,11 @@ void TFMain::ApplySettings(const Settings& s) {
   workspace_.settings.DefaultName = s.DefaultName;
 }
 
-Rect TFMain::OuterBounds() const { return ToRect(frameGeometry()); }
+QMargins TFMain::FrameMargins() { return ReportedFrame(*this).value_or(QMargins()); }
 
-QMargins TFMain::FrameMargins() const {
-  const QRect frame = frameGeometry(), client = geometry();
-  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-          frame.bottom() - client.bottom()};
-}
+Rect TFMain::OuterBounds() { return ToRect(geometry().marginsAdded(FrameMargins())); }
 
-void TFMain::SetOuterBounds(const Rect& bounds) {
-  const QMargins frame = FrameMargins();
+void TFMain::SetOuterBounds(const Rect& bounds, const QMargins& frame) {
   const WindowBounds b = RectToBounds(bounds);
   setGeometry(b.Left + frame.left(), b.Top + frame.top(),
               std::max(0, b.Width - frame.left() - frame.right()),
@@ -551,13 +555,56 @@ ScreenFitting TFMain::FittingFor(const Rect& bounds) const {
   return ScreenFitting(ScreenOf(screens, bounds));
 }
 
-void TFMain::PlaceAtStartup() {
+// Before the window is first shown. The frame is the one the window manager says it will draw,
+// never a guess: the client area then makes the outer bounds come out as placed. Where the window
+// manager can only tell its frame once the window is mapped, the placement is checked then.
+void TFMain::PlaceAtStartup(const IniFile& settings) {
+  const std::optional<QMargins> frame = AskFrameBeforeShowing(*this, kFrameAnswerMs);
+  const QMargins f = frame.value_or(QMargins());
   // Keys that are not stored take the window's own outer bounds, as they are now.
-  const Settings stored = LoadSettings(startupSettings_, RectToBounds(OuterBounds()));
+  const Rect own = ToRect(geometry().marginsAdded(f));
+  const Settings stored = LoadSettings(settings, RectToBounds(own));
   const Rect rect = BoundsToRect({stored.Top, stored.Left, stored.Width, stored.Height});
-  SetOuterBounds(FittingFor(rect).StartupPlacement(rect));
-  placedFrame_ = FrameMargins();
-  placedClock_.start();
+  // A stored Top and Left come out the same whatever the window's own position is.
+  const Settings elsewhere =
+      LoadSettings(settings, RectToBounds(BoundsToRect({own.Top + 1, own.Left + 1, 0, 0})));
+  const bool positioned = elsewhere.Top == stored.Top && elsewhere.Left == stored.Left;
+  if (positioned || !FrameComesFromWindowManager()) {
+    startupTarget_ = FittingFor(rect).StartupPlacement(rect);
+    SetOuterBounds(*startupTarget_, f);
+  } else {
+    // No stored position: the window manager chooses one, as for any new window; the size is
+    // applied now and the position checked once the window is mapped.
+    startupTarget_.reset();
+    const WindowBounds b = RectToBounds(rect);
+    resize(std::max(0, b.Width - f.left() - f.right()),
+           std::max(0, b.Height - f.top() - f.bottom()));
+  }
+  if (FrameComesFromWindowManager()) {
+    placementCheck_ = new QTimer(this);
+    placementCheck_->setInterval(kPlacementCheckIntervalMs);
+    connect(placementCheck_, &QTimer::timeout, this, [this] { Guard([&] { CheckPlacement(); }); });
+  }
+}
+
+// Once the window is mapped and the window manager has told its frame, the outer bounds are
+// compared with the placement, once: a window manager that placed the window elsewhere is
+// corrected once and then left alone.
+void TFMain::CheckPlacement() {
+  const std::optional<QMargins> frame = ReportedFrame(*this);
+  const bool exposed = windowHandle() != nullptr && windowHandle()->isExposed();
+  const QRect client = geometry();
+  if (!exposed || !frame || client != checkedClient_ || *frame != checkedFrame_) {
+    // Not known yet, or still changing: asked again at the next tick, until the deadline.
+    checkedClient_ = client;
+    checkedFrame_ = frame.value_or(QMargins());
+    if (placementClock_.elapsed() >= kPlacementCheckMs) placementCheck_->stop();
+    return;
+  }
+  placementCheck_->stop();
+  const Rect outer = ToRect(client.marginsAdded(*frame));
+  const Rect wanted = startupTarget_ ? *startupTarget_ : FittingFor(outer).StartupPlacement(outer);
+  if (wanted != outer) SetOuterBounds(wanted, *frame);
 }
 
 template <typename Work>
@@ -629,14 +676,9 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFMain::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
-  const QEvent::Type type = event->type();
-  if (type == QEvent::Show && !placedClock_.isValid()) {
-    Guard([&] { PlaceAtStartup(); });
-  } else if ((type == QEvent::Move || type == QEvent::Resize) && placedClock_.isValid() &&
-             placedClock_.elapsed() < 3000 && FrameMargins() != placedFrame_) {
-    // A window manager that frames the window only after it was shown: place it again, now that
-    // the frame is known, so that the stored outer bounds come out exactly.
-    Guard([&] { PlaceAtStartup(); });
+  if (event->type() == QEvent::Show && placementCheck_ != nullptr && !placementClock_.isValid()) {
+    placementClock_.start();
+    placementCheck_->start();
   }
   return handled;
 }
@@ -750,14 +792,14 @@ void TFMain::MWResizeClick() {
     if (fitted.Right <= fitted.Left || fitted.Bottom <= fitted.Top) {
       fitted = fitting.FitByMoving(outer);
     }
-    SetOuterBounds(fitted);
+    SetOuterBounds(fitted, FrameMargins());
   });
 }
 
 void TFMain::MWRemoveClick() {
   Command([&] {
     const Rect outer = OuterBounds();
-    SetOuterBounds(FittingFor(outer).FitByMoving(outer));
+    SetOuterBounds(FittingFor(outer).FitByMoving(outer), FrameMargins());
   });
 }
 

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,13 +83,14 @@ class TFMain : public QMainWindow {
   void ApplySettings(const Settings& settings);
   void FormResize();
 
-  // Window placement: the outer bounds (the frame included) and the fitting on the screen that
-  // holds the window's centre.
-  Rect OuterBounds() const;
-  QMargins FrameMargins() const;
-  void SetOuterBounds(const Rect& bounds);
+  // Window placement: the outer bounds (the frame the window manager reports included) and the
+  // fitting on the screen that holds the window's centre.
+  Rect OuterBounds();
+  QMargins FrameMargins();
+  void SetOuterBounds(const Rect& bounds, const QMargins& frame);
   ScreenFitting FittingFor(const Rect& bounds) const;
-  void PlaceAtStartup();
+  void PlaceAtStartup(const IniFile& settings);
+  void CheckPlacement();
   void OpenInEditor(const std::string& fileName);
 
   // Runs a command: a failure is shown in the error box and the program goes on; afterwards the
@@ -150,11 +153,15 @@ class TFMain : public QMainWindow {
   Workspace workspace_;  // first: the registered paths exist before any option is applied
   std::string settingsFile_;
   std::function<std::vector<ScreenArea>()> screens_;
-  // The settings file as read at start-up: its stored position is applied once the window's
-  // frame is known, after the first show.
-  IniFile startupSettings_;
-  QMargins placedFrame_;       // the frame the start-up placement allowed for
-  QElapsedTimer placedClock_;  // since the start-up placement; invalid before it
+  // The outer bounds the start-up placement gave the window; none when the window manager chose
+  // its position.
+  std::optional<Rect> startupTarget_;
+  // After the first show, where the frame comes from the window manager: the placement checked
+  // once the frame is told and the window has settled.
+  QTimer* placementCheck_ = nullptr;
+  QElapsedTimer placementClock_;  // since the first show; invalid before it
+  QRect checkedClient_;
+  QMargins checkedFrame_;
   TFPercent* FPercent_ = nullptr;
   HelpWindow* help_ = nullptr;
   SpecifiedListModel* model_ = nullptr;
