@@ -610,14 +610,24 @@ void TFMain::CheckPlacement() {
 template <typename Work>
 void TFMain::Command(Work&& work) {
   ++commandDepth_;
-  Guarded(this, [&] {
-    try {
-      work();
-    } catch (const SearchCancelled&) {
-      // The window is closing: the search ends here and nothing more is done.
-    }
-  });
+  const unsigned pumpsBefore = pumps_;
+  std::exception_ptr failure;
+  try {
+    work();
+  } catch (const SearchCancelled&) {
+    // The window is closing: the search ends here and nothing more is done.
+  } catch (...) {
+    failure = std::current_exception();
+  }
   --commandDepth_;
+  if (failure && pumps_ != pumpsBefore) {
+    // A search ran: a close request that came after its last event pump (while it sorted and
+    // added what it found) is seen before the error box would hold the window open. A closing
+    // window reports nothing more.
+    QCoreApplication::processEvents();
+    if (closing_) failure = nullptr;
+  }
+  if (failure) HandleException(this, failure);
   Guarded(this, [this] { PutWorkspaceInControls(); });
   FlushStatus();
 }
@@ -659,6 +669,7 @@ void TFMain::FlushStatus() {
 }
 
 void TFMain::PumpEvents() {
+  ++pumps_;
   model_->Sync();
   QApplication::processEvents();
   if (closing_) throw SearchCancelled{};

@@ -93,8 +93,9 @@ class TFMain : public QMainWindow {
   void CheckPlacement();
   void OpenInEditor(const std::string& fileName);
 
-  // Runs a command: a failure is shown in the error box and the program goes on; afterwards the
-  // workspace is put back into the controls and the status text is brought up to date.
+  // Runs a command: a failure is shown in the error box and the program goes on, unless the
+  // window is closing; afterwards the workspace is put back into the controls and the status text
+  // is brought up to date.
   template <typename Work>
   void Command(Work&& work);
   // Runs the work of a signal handler; a failure is shown in the error box.
@@ -170,6 +171,7 @@ class TFMain : public QMainWindow {
   QElapsedTimer statusClock_;              // since the status label was last set
   int commandDepth_ = 0;                   // commands running (one inside another's event pump)
   bool closing_ = false;                   // the window is closing: a running search stops
+  unsigned pumps_ = 0;                     // event pumps of searches so far
   std::vector<std::string> shownHistory_;  // the items of CBInputFolder
 
  private:

@@ -6,15 +6,20 @@ Usage: desktop_test.py PROGRAM CASE
   placement  the stored outer bounds come back exactly through three rounds of "位置保存(&P)" and
              a restart; a stored maximised rectangle opens with its title bar on the screen; with
              a top bar and a left dock a window stored at 0,0 opens clear of both
+  drop       a drop that fails (a playlist whose include is missing) is finished within a second
+             and its error box shows afterwards; the program goes on
+  close      WM_DELETE_WINDOW at several moments of the search of a 300,000-file folder: the
+             program ends with exit code 0 every time and has written nothing
 """
 import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import desktop  # noqa: E402
-from desktop import Desktop, fail  # noqa: E402
+from desktop import Desktop, fail, wait_for  # noqa: E402
 
 TITLE = "Quillarno"
 DESIGNED_CLIENT_HEIGHT = 314  # below the menu bar
@@ -99,6 +104,112 @@ def case_placement(program):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+def case_drop(program):
+    with Desktop(wm="openbox") as desk:
+        folder = tempfile.mkdtemp(prefix="quillarno-drop-")
+        try:
+            copy = desktop.program_copy(program, folder)
+            playlist = os.path.join(folder, "broken.m3u")
+            with open(playlist, "w") as f:
+                f.write("#include=missing.m3u\r\n")
+            app, window = start(desk, copy, folder)
+            desk.settled_frame(window)
+            x, y = input_box_point(desk, window)
+            dropped = desk.drop(window, x, y, [playlist], finish_within=1)
+            print(dropped.stdout.strip(), dropped.stderr.strip())
+            if dropped.returncode != 0:
+                fail("the drop was not finished: " + dropped.stderr.strip())
+            box = desk.find(TITLE, timeout=60, transient=True)
+            print("error box 0x%x" % box.id)
+            desk.keys(box, "return")
+            wait_for("the error box to close", lambda: not desk.viewable(box), 30)
+            # The program goes on: a second drop is taken as well.
+            again = desk.drop(window, x, y, [playlist], finish_within=1)
+            if again.returncode != 0:
+                fail("the second drop was not finished: " + again.stderr.strip())
+            box = desk.find(TITLE, timeout=60, transient=True)
+            desk.keys(box, "return")
+            wait_for("the error box to close", lambda: not desk.viewable(box), 30)
+            close_and_wait(desk, app, window)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def drop_library(desk, program, library):
+    """A fresh program with the library dropped on its input box; (process, window, folder,
+    the moment the drop was finished)."""
+    folder = tempfile.mkdtemp(prefix="quillarno-close-")
+    copy = desktop.program_copy(program, folder)
+    app, window = start(desk, copy, folder)
+    desk.settled_frame(window)
+    x, y = input_box_point(desk, window)
+    dropped = desk.drop(window, x, y, [library], finish_within=5)
+    if dropped.returncode != 0:
+        fail("the drop was not finished: " + dropped.stderr.strip())
+    return app, window, folder, time.monotonic()
+
+
+def error_box(desk):
+    for window in desk.clients():
+        try:
+            if (desk.title(window) == TITLE and desk.viewable(window)
+                    and window.get_wm_transient_for() is not None):
+                return window
+        except Exception:
+            continue
+    return None
+
+
+def case_close(program):
+    library = desktop.large_library()
+    with Desktop(wm="openbox") as desk:
+        # How long the search takes here and now: until its error box (more than 32,767
+        # entries) shows.
+        app, window, folder, dropped = drop_library(desk, program, library)
+        box = desk.find(TITLE, timeout=300, transient=True)
+        search = time.monotonic() - dropped
+        print("the search takes %.2f s to its error box" % search)
+        desk.keys(box, "return")
+        wait_for("the error box to close", lambda: not desk.viewable(box), 30)
+        close_and_wait(desk, app, window)
+        shutil.rmtree(folder, ignore_errors=True)
+
+        # Closed at moments through the search: in the walk, in the listing, in the sort. A
+        # close that came after the search had ended on a faster run meets the error box: that
+        # moment is tried again.
+        for share in (0.0, 0.15, 0.3, 0.45, 0.6):
+            for attempt in range(3):
+                app, window, folder, dropped = drop_library(desk, program, library)
+                try:
+                    time.sleep(max(0.0, dropped + share * search - time.monotonic()))
+                    desk.close(window)
+                    closed = time.monotonic() - dropped
+                    try:
+                        wait_for("the program to end",
+                                 lambda: app.poll() is not None or error_box(desk), 120)
+                    except AssertionError:
+                        app.kill()
+                        fail("the program did not end after its window was closed")
+                    if app.poll() is None:
+                        print("closed %.2f s after the drop: after the search (error box)"
+                              % closed)
+                        desk.keys(error_box(desk), "return")
+                        close_and_wait(desk, app, window)
+                        continue
+                    code = app.returncode
+                    if code != 0:
+                        fail("closed %.2f s after the drop: exit code %d" % (closed, code))
+                    print("closed %.2f s after the drop: exit code 0" % closed)
+                    left = sorted(os.listdir(folder))
+                    if left != [os.path.basename(program)]:
+                        fail("the program wrote %r" % left)
+                    break
+                finally:
+                    shutil.rmtree(folder, ignore_errors=True)
+            else:
+                fail("a close at %.0f%% of the search never came before its end" % (share * 100))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -107,7 +218,7 @@ def main():
         if shutil.which(tool) is None:
             fail("%s is not installed (tools/install-deps installs it)" % tool)
     program, case = sys.argv[1], sys.argv[2]
-    {"placement": case_placement}[case](program)
+    {"placement": case_placement, "drop": case_drop, "close": case_close}[case](program)
     print("ok")
 
 
