@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/percent_dialog.h"
+#include "app/program_icon.h"
 #include "app/user_dialogs.h"
 #include "app/window_font.h"
 #include "filedrop/exception_handler.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   using namespace quillarno;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quillarno");
+  QApplication::setWindowIcon(ProgramIcon());
   QTranslator qtTexts;
   InstallQtTexts(qtTexts);
   QApplication::setFont(WindowFont());

@@ -7,7 +7,8 @@ Usage: desktop_test.py PROGRAM CASE
              a restart; a stored maximised rectangle opens with its title bar on the screen; with
              a top bar and a left dock a window stored at 0,0 opens clear of both
   drop       a drop that fails (a playlist whose include is missing) is finished within a second
-             and its error box shows afterwards; the program goes on
+             and its error box shows afterwards, both windows with the program's icon; the
+             program goes on
   close      WM_DELETE_WINDOW at several moments of the search of a 300,000-file folder: the
              program ends with exit code 0 every time and has written nothing
 """
@@ -121,6 +122,11 @@ def case_drop(program):
                 fail("the drop was not finished: " + dropped.stderr.strip())
             box = desk.find(TITLE, timeout=60, transient=True)
             print("error box 0x%x" % box.id)
+            # The window and its dialogs carry the program's icon.
+            for shown in (window, box):
+                sizes = desk.icon_sizes(shown)
+                if (16, 16) not in sizes or (256, 256) not in sizes:
+                    fail("window 0x%x has the icons %r" % (shown.id, sizes))
             desk.keys(box, "return")
             wait_for("the error box to close", lambda: not desk.viewable(box), 30)
             # The program goes on: a second drop is taken as well.

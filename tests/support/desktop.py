@@ -153,6 +153,16 @@ class Desktop:
             return None
         return wait_for("a window titled %r" % title, look, timeout)
 
+    def icon_sizes(self, window):
+        """The sizes of the icons in the window's _NET_WM_ICON (width, height, pixels, ...)."""
+        data = self.property(window, "_NET_WM_ICON", Xatom.CARDINAL) or []
+        sizes, at = [], 0
+        while at + 2 <= len(data):
+            width, height = data[at], data[at + 1]
+            sizes.append((width, height))
+            at += 2 + width * height
+        return sizes
+
     def client_rect(self, window):
         """The client area (left, top, right, bottom) on the screen."""
         g = window.get_geometry()
