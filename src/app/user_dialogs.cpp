@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
 
 #include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
@@ -22,6 +24,16 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     parts.push_back(text.substr(0, at));
     if (at == std::string_view::npos) return parts;
     text.remove_prefix(at + 1);
+  }
+}
+
+// A message box sizes itself to its text and buttons: a spacer across its layout makes it wide
+// enough for its caption as well.
+void WidenForCaption(QMessageBox& box) {
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(MessageBoxWidthForCaption(box), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   }
 }
 
@@ -52,6 +64,15 @@ QStringList QtNameFilters(std::string_view filter) {
   return filters;
 }
 
+int MessageBoxWidthForCaption(const QWidget& box) {
+  // The caption as a title bar shows it (bold), with room for the window's icon and three buttons
+  // of the window manager on either side of it, whichever side it puts them on.
+  QFont title = box.font();
+  title.setBold(true);
+  const int button = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  return QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 8 * button;
+}
+
 bool InstallQtTexts(QTranslator& translator) {
   if (WindowLanguage() != Language::kJapanese ||
       !translator.load(QLocale(QLocale::Japanese), "qtbase", "_",
@@ -71,12 +92,16 @@ std::vector<std::string> UserDialogs::RunFileDialog(QWidget* parent, FileDialogS
 }
 
 void QtUserDialogs::ShowError(QWidget* parent, const std::string& message) {
-  QMessageBox::critical(parent, kCaption, QStringFromBytes(message));
+  QMessageBox box(QMessageBox::Critical, kCaption, QStringFromBytes(message), QMessageBox::Ok,
+                  parent);
+  WidenForCaption(box);
+  box.exec();
 }
 
 void QtUserDialogs::ShowMessage(QWidget* parent, const std::string& message) {
   QMessageBox box(QMessageBox::NoIcon, kCaption, QStringFromBytes(message), QMessageBox::Ok,
                   parent);
+  WidenForCaption(box);
   box.exec();
 }
 

@@ -18,6 +18,9 @@ namespace quillarno {
 // names without a dot.
 QStringList QtNameFilters(std::string_view filter);
 
+// The width a message box needs so that a window manager's title bar shows its whole caption.
+int MessageBoxWidthForCaption(const QWidget& box);
+
 // Qt's own texts (the standard buttons, the file dialogs) in the language of the window's
 // messages: under a Japanese locale loads Qt's Japanese texts into `translator` and installs it;
 // English needs none. True when it was installed.
