@@ -786,12 +786,19 @@ void TFMain::MEOpenOutputFileClick() {
 void TFMain::OpenInEditor(const std::string& fileName) {
   const auto command =
       EditorCommandFor(workspace_.settings.Editor, fileName, DesktopEnvironment::FromProcess());
+  std::string failure;
   if (!command) {
-    ShowStatus(InWindowLanguage({MessageKind::kNoEditor}));
+    failure = InWindowLanguage({MessageKind::kNoEditor});
   } else if (const int error = StartDetached(*command)) {
-    ShowStatus(InWindowLanguage(
-        {MessageKind::kEditorNotStarted, {command->program, MessageValue::SystemError(error)}}));
+    failure = InWindowLanguage(
+        {MessageKind::kEditorNotStarted, {command->program, MessageValue::SystemError(error)}});
   }
+  if (!failure.empty()) {
+    ShowStatus(failure);
+  } else if (!editorFailure_.empty() && statusText_ == editorFailure_) {
+    ShowStatus("");  // the failure of the last start no longer holds
+  }
+  editorFailure_ = failure;
 }
 
 void TFMain::MWResizeClick() {

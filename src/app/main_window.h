@@ -168,6 +168,7 @@ class TFMain : public QMainWindow {
   SpecifiedListModel* model_ = nullptr;
 
   std::string statusText_;                 // what the core said last
+  std::string editorFailure_;              // the status text of the last failed editor start
   QElapsedTimer statusClock_;              // since the status label was last set
   int commandDepth_ = 0;                   // commands running (one inside another's event pump)
   bool closing_ = false;                   // the window is closing: a running search stops

@@ -244,6 +244,14 @@ TEST_F(SettingsTest, TheEditorGetsTheOutputFileAsOneArgument) {
   Choose("MSetting", "MSEditor");
   Choose("MEdit", "MEOpenOutputFile");
   EXPECT_NE(Status().toStdString().find(home.file("no such editor")), std::string::npos);
+
+  // The next start that succeeds clears the failure.
+  std::filesystem::remove(record);
+  dialogs.answers.push_back({editor});
+  Choose("MSetting", "MSEditor");
+  Choose("MEdit", "MEOpenOutputFile");
+  EXPECT_EQ(Recorded(record), "1\n" + name + "\n");
+  EXPECT_EQ(Status(), "");
 }
 
 // Sets environment variables for its lifetime.
