@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/window_frame.h"
 #include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
 
@@ -38,6 +39,8 @@ void HelpWindow::ShowContents(const QString& page) {
     browser_->setHtml("<h2>" + missing.toHtmlEscaped() + "</h2><p>" + page.toHtmlEscaped() +
                       "</p>");
   }
+  if (!fitted_) FitIntoScreen(*this, parentWidget());
+  fitted_ = true;
   show();
   raise();
   activateWindow();

@@ -22,12 +22,14 @@ class HelpWindow : public QWidget {
   explicit HelpWindow(QWidget* owner);
 
   // Opens `page` at its contents; a page that cannot be found is reported in the window itself.
+  // The first time, the window is fitted into the work area of its screen.
   void ShowContents(const QString& page);
 
   QTextBrowser* Browser() const { return browser_; }
 
  private:
   QTextBrowser* browser_;
+  bool fitted_ = false;
 };
 
 }  // namespace quillarno

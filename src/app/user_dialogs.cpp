@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QStyle>
 
+#include "app/window_frame.h"
 #include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
 #include "util/path_parts.h"
@@ -120,6 +121,7 @@ std::vector<std::string> QtUserDialogs::AskFiles(QWidget* parent, const FileDial
   }
   if (!state.folder.empty()) dialog.setDirectory(QStringFromBytes(state.folder));
   if (!state.fileName.empty()) dialog.selectFile(QStringFromBytes(state.fileName));
+  FitIntoScreen(dialog, parent);
   if (dialog.exec() != QDialog::Accepted) return {};
   std::vector<std::string> files;
   for (const QString& file : dialog.selectedFiles()) files.push_back(BytesFromQString(file));

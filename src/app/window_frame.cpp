@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
@@ -127,6 +128,27 @@ std::optional<QMargins> AskFrameBeforeShowing(QWidget& window, int waitMs) {
   static_cast<void>(id);
   static_cast<void>(waitMs);
   return ReportedFrame(window);
+}
+
+void FitIntoScreen(QWidget& dialog, QWidget* owner) {
+  QWidget* ownerWindow = owner ? owner->window() : nullptr;
+  const QScreen* screen = ownerWindow ? ownerWindow->screen() : dialog.screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The dialog's frame is the owner's as its window manager reports it, the best known before
+  // the dialog has one.
+  const QMargins frame =
+      ownerWindow ? ReportedFrame(*ownerWindow).value_or(QMargins()) : QMargins();
+  const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+  dialog.ensurePolished();
+  if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
+  dialog.setMinimumSize(dialog.minimumSize().boundedTo(room));
+  dialog.resize(dialog.size().boundedTo(room));
+  QRect outer(QPoint(), dialog.size().grownBy(frame));
+  outer.moveCenter(ownerWindow ? ownerWindow->geometry().center() : area.center());
+  outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()));
+  outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
+  dialog.move(outer.topLeft());  // a window's position is that of its frame
 }
 
 }  // namespace quillarno

@@ -24,4 +24,10 @@ std::optional<QMargins> ReportedFrame(QWidget& window);
 // manager cannot be asked or did not answer in time.
 std::optional<QMargins> AskFrameBeforeShowing(QWidget& window, int waitMs);
 
+// Before a dialog (or a second window) is first shown: its size cut to the work area of the
+// screen of `owner` (or its own), less the frame the owner's window manager draws, and its place
+// over the owner's centre moved inside that area. A dialog larger than the area is shrunk, its
+// minimum size with it.
+void FitIntoScreen(QWidget& dialog, QWidget* owner);
+
 }  // namespace quillarno

@@ -9,6 +9,7 @@ Usage: desktop_test.py PROGRAM CASE
   drop       a drop that fails (a playlist whose include is missing) is finished within a second
              and its error box shows afterwards, both windows with the program's icon; the
              program goes on
+  dialogs    at scale factor 2 on a 1024 x 768 screen the file dialogs fit the work area
   close      WM_DELETE_WINDOW at several moments of the search of a 300,000-file folder: the
              program ends with exit code 0 every time and has written nothing
 """
@@ -141,6 +142,37 @@ def case_drop(program):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+def case_dialogs(program):
+    """At scale factor 2 on a 1024 x 768 screen the file dialogs fit the work area."""
+    with Desktop(wm="openbox") as desk:
+        folder = tempfile.mkdtemp(prefix="quillarno-dialogs-")
+        try:
+            copy = desktop.program_copy(program, folder)
+            app = desk.start([copy], cwd=folder, env=dict(desk.env, QT_SCALE_FACTOR="2"))
+            window = desk.find(TITLE, transient=False)
+            desk.settled_frame(window)
+            area = desk.work_area()
+            # "入力ﾌｧｲﾙ指定(&I)..." and "出力ﾌｧｲﾙ指定(&O)..." of "ﾌｧｲﾙ(&F)".
+            for item in ("i", "o"):
+                def dialog():
+                    for shown in desk.clients():
+                        if shown.id != window.id and desk.viewable(shown):
+                            return shown
+                    return None
+                desk.choose(window, "f", item, dialog)
+                box = dialog()
+                frame = desk.settled_frame(box, quiet=1.0)
+                print("%s: frame %r in the work area %r" % (desk.title(box), frame, area))
+                if not (area[0] <= frame[0] and area[1] <= frame[1] and frame[2] <= area[2]
+                        and frame[3] <= area[3]):
+                    fail("the dialog %r reaches outside the work area %r" % (frame, area))
+                desk.keys(box, "escape")
+                wait_for("the dialog to close", lambda: not desk.viewable(box), 30)
+            close_and_wait(desk, app, window)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def drop_library(desk, program, library):
     """A fresh program with the library dropped on its input box; (process, window, folder,
     the moment the drop was finished)."""
@@ -224,7 +256,9 @@ def main():
         if shutil.which(tool) is None:
             fail("%s is not installed (tools/install-deps installs it)" % tool)
     program, case = sys.argv[1], sys.argv[2]
-    {"placement": case_placement, "drop": case_drop, "close": case_close}[case](program)
+    cases = {"placement": case_placement, "drop": case_drop, "close": case_close,
+             "dialogs": case_dialogs}
+    cases[case](program)
     print("ok")
 
 

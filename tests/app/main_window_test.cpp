@@ -1,12 +1,16 @@
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/window_font.h"
+#include "app/window_frame.h"
 #include "app_support.h"
 #include "support/temp_dir.h"
 
@@ -475,6 +479,25 @@ TEST_F(WindowTest, TheFileDialogs) {
                                                  "\r\n\r\n#Play%=100\r\n" + dir.file("a.mp3") +
                                                  "\r\n");
   EXPECT_EQ(Status(), "");
+}
+
+// A dialog is kept inside the work area of its owner's screen, its frame included: one larger
+// than the area is shrunk, a small one stays its size over the owner's centre.
+TEST_F(WindowTest, DialogsAreFittedIntoTheScreen) {
+  const QRect area = window->screen()->availableGeometry();
+  QDialog large(window.get());
+  large.setMinimumSize(area.width() * 2, area.height() * 2);
+  FitIntoScreen(large, window.get());
+  const QMargins margins = window->windowHandle()->frameMargins();
+  EXPECT_TRUE(area.contains(QRect(large.pos(), large.size().grownBy(margins))))
+      << large.pos().x() << "," << large.pos().y() << " " << large.width() << "x" << large.height();
+
+  QDialog small(window.get());
+  small.resize(200, 100);
+  FitIntoScreen(small, window.get());
+  EXPECT_EQ(small.size(), QSize(200, 100));
+  EXPECT_EQ(QRect(small.pos(), small.size().grownBy(margins)).center(),
+            window->geometry().center());
 }
 
 TEST_F(WindowTest, AboutAndHelp) {
