@@ -106,6 +106,12 @@ void WriteBoolean(IniFile& ini, const char* section, const char* key, bool value
   ini.Write(section, key, value ? "1" : "0");
 }
 
+// For the options that came after the first ones (off by default): written when on or when the
+// file has the key, so that a file saved with them off stays as it was.
+void WriteAddedBoolean(IniFile& ini, const char* section, const char* key, bool value) {
+  if (value || ini.Value(section, key)) WriteBoolean(ini, section, key, value);
+}
+
 void SaveFile(const std::string& fileName, const IniFile& ini) {
   const std::string_view folder = FolderPart(fileName);
   if (!folder.empty()) CreateFolders(std::string(folder), 0700);
@@ -142,6 +148,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.Editor = r.Text(kProgram, "Editor");
   s.MakeBackup = r.Boolean(kProgram, "MakeBackup", true);
   s.CursorPercent = r.Boolean(kProgram, "CursorPercent", false);
+  s.SpreadArtists = r.Boolean(kProgram, "SpreadArtists", false);
 
   s.AddSubFolder = r.Boolean(kSearchOption, "AddSubFolder", true);
   s.NoDuplication = r.Boolean(kSearchOption, "NoDuplication", true);
@@ -155,6 +162,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.DivideCount = r.Counter(kOutputOption, "DivideCount", 100, 1, 32767);
   s.FigureCount = r.Counter(kOutputOption, "FigureCount", 1, 1, 10);
   s.StartNumber = r.Counter(kOutputOption, "StartNumber", 1, 0, 32767);
+  s.ExtInf = r.Boolean(kOutputOption, "ExtInf", false);
 
   s.Comment = r.Text(kOther, "Comment");
   s.PageSize = r.Integer(kOther, "PageSize", 5);
@@ -175,6 +183,7 @@ void SaveSettings(const std::string& fileName, const Settings& s) {
   ini.Write(kProgram, "Editor", s.Editor);
   WriteBoolean(ini, kProgram, "MakeBackup", s.MakeBackup);
   WriteBoolean(ini, kProgram, "CursorPercent", s.CursorPercent);
+  WriteAddedBoolean(ini, kProgram, "SpreadArtists", s.SpreadArtists);
 
   WriteBoolean(ini, kSearchOption, "AddSubFolder", s.AddSubFolder);
   WriteBoolean(ini, kSearchOption, "NoDuplication", s.NoDuplication);
@@ -187,6 +196,7 @@ void SaveSettings(const std::string& fileName, const Settings& s) {
   WriteInteger(ini, kOutputOption, "DivideCount", s.DivideCount);
   WriteInteger(ini, kOutputOption, "FigureCount", s.FigureCount);
   WriteInteger(ini, kOutputOption, "StartNumber", s.StartNumber);
+  WriteAddedBoolean(ini, kOutputOption, "ExtInf", s.ExtInf);
   SaveFile(fileName, ini);
 }
 

@@ -3,10 +3,10 @@
 //
 // Sections and keys, in the order they are read:
 //   [Position]     Top Left Width Height (the window's bounds; written only by SavePosition)
-//   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent
+//   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent SpreadArtists
 //   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4 ExtOther (ExtOther is edited
 //                  by hand: a comma-separated list of more extensions, never written)
-//   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber
+//   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber ExtInf
 //   [Other]        Comment PageSize DefaultName DefaultDir (never written: edited by hand)
 // Integers are decimal with an optional sign; booleans are integers, 0 false and any other number
 // true. A missing key, or a value that cannot be used, gives the field's default.
@@ -35,8 +35,10 @@ Settings LoadSettings(const std::string& fileName, const WindowBounds& window);
 std::vector<std::string> ExtensionList(std::string_view text);
 
 // Writes the keys of [Program], [SearchOption] and [OutputOption], in the order above; every other
-// line of the file is kept. Creates the file, and its folder, as needed. Throws IoError naming the
-// file when it cannot be read or written; the file is then as it was.
+// line of the file is kept. SpreadArtists and ExtInf are written only when on or already in the
+// file, so that saving with them off changes no byte that it did not change before them. Creates
+// the file, and its folder, as needed. Throws IoError naming the file when it cannot be read or
+// written; the file is then as it was.
 void SaveSettings(const std::string& fileName, const Settings& settings);
 
 // Writes the four [Position] keys and nothing else, as SaveSettings does.
