@@ -26,6 +26,7 @@
 #include "app/user_dialogs.h"
 #include "core/workspace.h"
 #include "filedrop/file_drop.h"
+#include "input/tag_reader.h"
 #include "util/ini_file.h"
 #include "util/work_area.h"
 
@@ -148,6 +149,7 @@ class TFMain : public QMainWindow {
 
   UserDialogs& dialogs_;
   Workspace workspace_;  // first: the registered paths exist before any option is applied
+  TrackInfoCache tags_;  // the files' tags, read once in a run
   std::string settingsFile_;
   std::function<std::vector<ScreenArea>()> screens_;
   // The settings file as read at start-up: its stored position is applied once the window's
@@ -230,6 +232,8 @@ class TFMain : public QMainWindow {
   QMenu* MSetting;
   QAction* MSEditor;
   QAction* MSSaveSetting;
+  QAction* MSSpreadArtists;
+  QAction* MSExtInf;
   QMenu* MHelp;
   QAction* MHContents;
   QAction* MHAbout;

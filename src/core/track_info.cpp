@@ -38,9 +38,13 @@ std::string OneLineText(std::string_view text) {
   std::string line;
   line.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t control = ControlAt(text, i)) {
-      if (line.empty() || line.back() != ' ') line += ' ';
-      i += control;
+    if (ControlAt(text, i) != 0) {
+      // The run, with the blanks around it.
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      line += ' ';
+      while (i < text.size() && (text[i] == ' ' || ControlAt(text, i) != 0)) {
+        i += text[i] == ' ' ? 1 : ControlAt(text, i);
+      }
     } else {
       line += text[i++];
     }

@@ -33,8 +33,9 @@ std::string TrackInfoProgress(std::size_t done, std::size_t total);
 // artist the name of its folder, its length unknown.
 TrackInfo UnreadableTrackInfo(std::string_view path, PathSyntax syntax = kHostSyntax);
 
-// The text with every run of control characters (line breaks, tabs, and the UTF-8 sequences of
-// U+0080 to U+009F) made one blank, and no blanks at its ends: a tag's text as one line.
+// The text with every run of control characters (line breaks, tabs, the UTF-8 sequences of
+// U+0080 to U+009F, U+2028 and U+2029), with the blanks around it, made one blank, and no blanks
+// at its ends: a tag's text as one line.
 std::string OneLineText(std::string_view text);
 
 // The #EXTINF line of an entry: "#EXTINF:<length>,<artist> - <title>", or "...,<title>" without an
