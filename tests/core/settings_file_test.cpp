@@ -31,13 +31,14 @@ std::string Fields(const Settings& s) {
   out << "Top=" << s.Top << "\nLeft=" << s.Left << "\nWidth=" << s.Width << "\nHeight=" << s.Height
       << "\nShuffle=" << s.Shuffle << "\nUsePercent=" << s.UsePercent << "\nPath=" << s.Path
       << "\nEditor=" << s.Editor << "\nMakeBackup=" << s.MakeBackup
-      << "\nCursorPercent=" << s.CursorPercent << "\nAddSubFolder=" << s.AddSubFolder
-      << "\nNoDuplication=" << s.NoDuplication << "\nExtm3u=" << s.Extm3u << "\nExtmp3=" << s.Extmp3
-      << "\nExtmp4=" << s.Extmp4 << "\nExtOther=";
+      << "\nCursorPercent=" << s.CursorPercent << "\nSpreadArtists=" << s.SpreadArtists
+      << "\nAddSubFolder=" << s.AddSubFolder << "\nNoDuplication=" << s.NoDuplication
+      << "\nExtm3u=" << s.Extm3u << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4
+      << "\nExtOther=";
   for (const std::string& e : s.ExtOther) out << e << ";";
   out << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
       << "\nDivideCount=" << s.DivideCount << "\nFigureCount=" << s.FigureCount
-      << "\nStartNumber=" << s.StartNumber << "\nComment=" << s.Comment
+      << "\nStartNumber=" << s.StartNumber << "\nExtInf=" << s.ExtInf << "\nComment=" << s.Comment
       << "\nPageSize=" << s.PageSize << "\nDefaultName=" << s.DefaultName
       << "\nDefaultDir=" << s.DefaultDir << "\n";
   return out.str();
@@ -105,6 +106,9 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
        [](Settings& s) { s.DivideCount = 1, s.FigureCount = 10, s.StartNumber = 32767; }},
       {"[OutputOption]\nDivideCount=40000\nFigureCount=-32769\nStartNumber=1e3\n",
        [](Settings&) {}},
+      {"[Program]\nSpreadArtists=1\n[OutputOption]\nExtInf=-1\n",
+       [](Settings& s) { s.SpreadArtists = s.ExtInf = true; }},
+      {"[Program]\nSpreadArtists=on\n[OutputOption]\nExtInf=0\n", [](Settings&) {}},
       // Written by hand, in lower case.
       {"[other]\r\ncomment=made by hand\r\npagesize=9\r\ndefaultname=mix.m3u\r\n"
        "defaultdir=/home/u/Music\r\n",
@@ -169,6 +173,7 @@ TEST_F(SaveSettingsTest, ASaveThenALoadGivesTheSameRecord) {
   s.AddSubFolder = false, s.NoDuplication = false, s.Extm3u = true, s.Extmp3 = false;
   s.Extmp4 = false, s.DividePlaylist = true, s.FixListCount = false;
   s.DivideCount = 32767, s.FigureCount = 10, s.StartNumber = 0;
+  s.SpreadArtists = s.ExtInf = true;
   SaveSettings(file, s);
   SavePosition(file, {s.Top, s.Left, s.Width, s.Height});
   // [Other] is only read: it keeps what the loading window had.
@@ -207,6 +212,28 @@ TEST_F(SaveSettingsTest, KeepsEveryLineItDoesNotWrite) {
   SavePosition(file, {1, 2, 3, 4});
   EXPECT_EQ(LoadSettings(file, kWindow).Comment, "made by hand");
   EXPECT_EQ(LoadSettings(file, kWindow).Width, 3);
+}
+
+TEST_F(SaveSettingsTest, TheAddedOptionsAreWrittenWhenOnOrAlreadyInTheFile) {
+  // Off and not in the file: the file is as a save made before them (see above).
+  Settings s = Defaults();
+  SaveSettings(file, s);
+  const std::string off = ReadFile(file);
+  EXPECT_EQ(off.find("SpreadArtists"), std::string::npos);
+  EXPECT_EQ(off.find("ExtInf"), std::string::npos);
+
+  s.SpreadArtists = s.ExtInf = true;
+  SaveSettings(file, s);
+  const std::string on = ReadFile(file);
+  EXPECT_NE(on.find("CursorPercent=0\r\nSpreadArtists=1\r\n"), std::string::npos) << on;
+  EXPECT_TRUE(on.ends_with("StartNumber=1\r\nExtInf=1\r\n")) << on;
+
+  // Once there, they are written off as well.
+  s.SpreadArtists = s.ExtInf = false;
+  SaveSettings(file, s);
+  const std::string offAgain = ReadFile(file);
+  EXPECT_NE(offAgain.find("CursorPercent=0\r\nSpreadArtists=0\r\n"), std::string::npos);
+  EXPECT_TRUE(offAgain.ends_with("StartNumber=1\r\nExtInf=0\r\n")) << offAgain;
 }
 
 TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {

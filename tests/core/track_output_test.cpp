@@ -25,6 +25,7 @@ using testing::WriteFile;
 class TrackOutputTest : public ::testing::Test {
  protected:
   TrackOutputTest() {
+    SeedRandom(1);  // each test draws alike in any order
     w.status = [this](const std::string& s) { statuses.push_back(s); };
     w.readTrackInfo = [this](const std::vector<std::string>& paths) {
       requests.push_back(paths);
@@ -234,8 +235,9 @@ TEST_F(TrackOutputTest, ADividedOutputIsSpreadBeforeItIsCut) {
   for (const std::string& file : result.files) {
     for (std::string& line : Lines(file)) lines.push_back(std::move(line));
   }
-  EXPECT_EQ(ArtistsOf(lines), (std::vector<std::uint32_t>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}))
-      << "artists alternate across the files as well";
+  const std::vector<std::uint32_t> artists = ArtistsOf(lines);
+  EXPECT_EQ(artists.size(), 12u);
+  EXPECT_EQ(SameGroupNeighbours(artists), 0u) << "artists alternate across the files as well";
 }
 
 TEST_F(TrackOutputTest, WhatChangesWhileTheTagsAreReadLeavesTheOutputWhole) {
