@@ -120,7 +120,7 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
                         "#EXTM3U first, #EXTINF (length, artist - title) before each entry");
   g.noExtInf = a.add_flag("--no-extinf", v.flag, "no #EXTINF lines (the default)");
   g.spreadArtists = a.add_flag("--spread-artists", v.flag,
-                               "rearrange the drawn list: one artist never twice in a row");
+                               "rearrange the drawn list: no artist twice in a row where possible");
   g.noSpreadArtists =
       a.add_flag("--no-spread-artists", v.flag, "keep the drawn order (the default)");
   g.backup = a.add_flag("--backup", v.flag, "keep a \".bak\" of files replaced (the default)");

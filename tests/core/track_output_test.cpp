@@ -10,6 +10,7 @@
 #include "core/artist_spread.h"
 #include "core/output_writer.h"
 #include "core/playlist_reader.h"
+#include "core/playlist_writer.h"
 #include "core/random.h"
 #include "core/track_lines.h"
 #include "support/temp_dir.h"
@@ -187,6 +188,16 @@ TEST_F(TrackOutputTest, WithBothOptionsOffNoTagIsRead) {
                                             dir.file("0-1.mp3") + "\r\n" + dir.file("0-2.mp3") +
                                             "\r\n");
   EXPECT_EQ(statuses, (std::vector<std::string>{"m3uﾌｧｲﾙ出力中...", ""}));
+}
+
+TEST_F(TrackOutputTest, TheSavedListStaysAsItWas) {
+  AddArtists({3});
+  w.list.SetPercent(1, "30");
+  SaveOriginalPlaylist(w, dir.file("off.m3u"));
+  w.settings.ExtInf = w.settings.SpreadArtists = true;
+  SaveOriginalPlaylist(w, dir.file("on.m3u"));
+  EXPECT_EQ(ReadFile(dir.file("on.m3u")), ReadFile(dir.file("off.m3u")));
+  EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(TrackOutputTest, TheSpreadKeepsWhatWasDrawnAndPartsEachArtistsEntries) {
