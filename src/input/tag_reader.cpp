@@ -1,5 +1,6 @@
 #include "input/tag_reader.h"
 
+#include <sys/stat.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -40,8 +41,12 @@ TrackInfo ReadWithTagLib(const std::string& path) {
 }  // namespace
 
 TrackInfo ReadTrackInfo(const std::string& path) {
-  // A URL names no file here; TagLib would take it for a relative path.
-  if (IsUrl(path)) return UnreadableTrackInfo(path);
+  // A URL names no file here; TagLib would take it for a relative path. Only regular files are
+  // opened: a named pipe in a playlist would keep a worker waiting for ever.
+  struct stat st {};
+  if (IsUrl(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return UnreadableTrackInfo(path);
+  }
   try {
     return ReadWithTagLib(path);
   } catch (...) {

@@ -15,8 +15,8 @@ namespace quillarno {
 
 // The TrackInfo of one file, read on the calling thread: its artist and title (as one line of
 // UTF-8 each) and its length in whole seconds, -1 where TagLib finds no audio. A file TagLib
-// cannot open as music, or one in which it finds neither audio nor an artist or title, gives
-// UnreadableTrackInfo. Never throws.
+// cannot open as music, one in which it finds neither audio nor an artist or title, and anything
+// but a regular file give UnreadableTrackInfo. Never throws.
 TrackInfo ReadTrackInfo(const std::string& path);
 
 // The tags read in one run of the program, kept by path: each file is read once.

@@ -4,6 +4,7 @@
 #include "input/tag_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -54,9 +55,14 @@ TEST_F(TagReaderTest, EachFormatGivesItsArtistTitleAndLength) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(ReadTrackInfo(In(c.file)), c.info);
   }
-  // A file of a kind TagLib does not know, and a URL, which names no file here.
+  // A file of a kind TagLib does not know, a named pipe (never opened: nobody writes to it), a
+  // folder, and a URL, which names no file here.
   WriteFile(In("list.m3u"), "a.mp3\r\n");
   EXPECT_EQ(ReadTrackInfo(In("list.m3u")), (TrackInfo{"ｱﾙﾊﾞﾑ", "list", -1}));
+  ASSERT_EQ(::mkfifo(In("pipe.mp3").c_str(), 0600), 0);
+  EXPECT_EQ(ReadTrackInfo(In("pipe.mp3")), (TrackInfo{"ｱﾙﾊﾞﾑ", "pipe", -1}));
+  fs::create_directory(In("folder.flac"));
+  EXPECT_EQ(ReadTrackInfo(In("folder.flac")), (TrackInfo{"ｱﾙﾊﾞﾑ", "folder", -1}));
   EXPECT_EQ(ReadTrackInfo("http://radio.example/live/stream.mp3"),
             (TrackInfo{"live", "stream", -1}));
 }
