@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp/quillarno-library";
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   if (!std::filesystem::is_directory(folder)) {
-    std::fprintf(stderr, "no library at %s: make one with bench/make-library\n", folder.c_str());
+    std::fprintf(stderr, "no library at %s: make one with bench/make-library %s\n", folder.c_str(),
+                 folder.c_str());
     return 1;
   }
 

@@ -360,6 +360,11 @@ void TFMain::BuildMenus() {
   MSetting = Named(menuBar()->addMenu("設定(&S)"), "MSetting");
   MSEditor = Item(MSetting, "ﾌｧｲﾙを開くｴﾃﾞｨﾀ(&E)...", "MSEditor");
   MSSaveSetting = Item(MSetting, "設定保存(&S)", "MSSaveSetting");
+  Separator(MSetting, "N6");
+  MSSpreadArtists = Item(MSetting, "同じｱｰﾃｨｽﾄを続けない(&A)", "MSSpreadArtists");
+  MSSpreadArtists->setCheckable(true);
+  MSExtInf = Item(MSetting, "曲情報を出力する(#EXTINF)(&I)", "MSExtInf");
+  MSExtInf->setCheckable(true);
 
   MHelp = Named(menuBar()->addMenu("ﾍﾙﾌﾟ(&H)"), "MHelp");
   MHContents = Item(MHelp, "目次(&C)", "MHContents");
@@ -403,6 +408,7 @@ void TFMain::ConnectSignals() {
   Settings& s = workspace_.settings;
   workspace_.status = [this](const std::string& text) { ShowStatus(text); };
   workspace_.pumpEvents = [this] { PumpEvents(); };
+  workspace_.readTrackInfo = tags_.SourceFor(workspace_);
 
   const auto onToggle = [this](QAbstractButton* box, auto apply) {
     connect(box, &QAbstractButton::toggled, this,
@@ -463,6 +469,9 @@ void TFMain::ConnectSignals() {
     Guard([&] { workspace_.InputFolder = BytesFromQString(text); });
   });
 
+  connect(MSSpreadArtists, &QAction::toggled, this, [&s](bool on) { s.SpreadArtists = on; });
+  connect(MSExtInf, &QAction::toggled, this, [&s](bool on) { s.ExtInf = on; });
+
   connect(MFile, &QMenu::aboutToShow, this, [this] { Guard([&] { MFileClick(); }); });
   connect(MEdit, &QMenu::aboutToShow, this, [this] { Guard([&] { MEditClick(); }); });
   const auto onClick = [this](QObject* sender, auto handler) {
@@ -522,6 +531,7 @@ void TFMain::ApplySettings(const Settings& s) {
   workspace_.settings.Editor = s.Editor;
   CBMakeBackup->setChecked(s.MakeBackup);
   CBCursorPercent->setChecked(s.CursorPercent);
+  MSSpreadArtists->setChecked(s.SpreadArtists);
   CBSearchSubFolder->setChecked(s.AddSubFolder);
   CBNoDuplication->setChecked(s.NoDuplication);
   CBm3u->setChecked(s.Extm3u);
@@ -533,6 +543,7 @@ void TFMain::ApplySettings(const Settings& s) {
   UDDivideCount->SetPosition(s.DivideCount);
   UDFigure->SetPosition(s.FigureCount);
   UDStartNum->SetPosition(s.StartNumber);
+  MSExtInf->setChecked(s.ExtInf);
   workspace_.settings.Comment = s.Comment;
   workspace_.settings.PageSize = s.PageSize;
   workspace_.settings.DefaultName = s.DefaultName;

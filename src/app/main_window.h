@@ -28,6 +28,7 @@
 #include "app/user_dialogs.h"
 #include "core/workspace.h"
 #include "filedrop/file_drop.h"
+#include "input/tag_reader.h"
 #include "util/ini_file.h"
 #include "util/work_area.h"
 
@@ -152,6 +153,7 @@ class TFMain : public QMainWindow {
 
   UserDialogs& dialogs_;
   Workspace workspace_;  // first: the registered paths exist before any option is applied
+  TrackInfoCache tags_;  // the files' tags, read once in a run
   std::string settingsFile_;
   std::function<std::vector<ScreenArea>()> screens_;
   // The outer bounds the start-up placement gave the window; none when the window manager chose
@@ -240,6 +242,8 @@ class TFMain : public QMainWindow {
   QMenu* MSetting;
   QAction* MSEditor;
   QAction* MSSaveSetting;
+  QAction* MSSpreadArtists;
+  QAction* MSExtInf;
   QMenu* MHelp;
   QAction* MHContents;
   QAction* MHAbout;

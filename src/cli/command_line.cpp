@@ -41,6 +41,7 @@ struct Given {
   CLI::Option *count, *divideList, *divideFiles, *digits, *start, *seed;
   CLI::Option *usePercent, *noUsePercent, *subfolders, *noSubfolders, *duplicates, *noDuplicates;
   CLI::Option *noDivide, *backup, *noBackup;
+  CLI::Option *extInf, *noExtInf, *spreadArtists, *noSpreadArtists;
 };
 
 const CLI::Validator kFileName(
@@ -115,6 +116,13 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
   g.comment = a.add_option("--comment", v.comment, "text after \"# \" on every file's first line")
                   ->type_name("TEXT")
                   ->check(kOneLine);
+  g.extInf = a.add_flag("--extinf", v.flag,
+                        "#EXTM3U first, #EXTINF (length, artist - title) before each entry");
+  g.noExtInf = a.add_flag("--no-extinf", v.flag, "no #EXTINF lines (the default)");
+  g.spreadArtists = a.add_flag("--spread-artists", v.flag,
+                               "rearrange the drawn list: no artist twice in a row where possible");
+  g.noSpreadArtists =
+      a.add_flag("--no-spread-artists", v.flag, "keep the drawn order (the default)");
   g.backup = a.add_flag("--backup", v.flag, "keep a \".bak\" of files replaced (the default)");
   g.noBackup = a.add_flag("--no-backup", v.flag, "replace output files without a \".bak\"");
   g.settingsFile = a.add_option("--settings", v.settingsFile,
@@ -186,6 +194,8 @@ void Apply(const CLI::App& app, const Values& v, const Given& g, Settings& s) {
     if (o == g.digits) s.FigureCount = v.digits;
     if (o == g.start) s.StartNumber = v.start;
     if (o == g.comment) s.Comment = v.comment;
+    if (o == g.extInf || o == g.noExtInf) s.ExtInf = o == g.extInf;
+    if (o == g.spreadArtists || o == g.noSpreadArtists) s.SpreadArtists = o == g.spreadArtists;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "core/workspace.h"
 #include "input/input_selection.h"
+#include "input/tag_reader.h"
 #include "util/filedir.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
@@ -90,6 +91,8 @@ int Run(const CommandLine& cl) {
   // cost a tenth of a large run.
   static Workspace& workspace = *new Workspace;
   workspace.settings = cl.settings;
+  TrackInfoCache tags;
+  workspace.readTrackInfo = tags.SourceFor(workspace);
   StatusLine statusLine(stderr);
   if (!cl.quiet) workspace.status = [&statusLine](const std::string& s) { statusLine.Show(s); };
   const auto report = [&](const std::string& text) {

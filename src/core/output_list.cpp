@@ -7,6 +7,7 @@
 
 #include "core/entry_path.h"
 #include "core/random.h"
+#include "core/track_lines.h"
 #include "util/errors.h"
 #include "util/stru3.h"
 
@@ -148,14 +149,14 @@ void ShuffleVisitOrder(std::vector<int>& visitOrder) {
   }
 }
 
-OutputList BuildOutputList(const Workspace& workspace) {
+std::vector<std::size_t> DrawOutputEntries(const Workspace& workspace) {
   const Settings& settings = workspace.settings;
   const SpecifiedList& list = workspace.list;
   const int mode = settings.Shuffle;
   const std::size_t count = workspace.OutputCount > 0 ? workspace.OutputCount : 0;
   const std::size_t entries = list.EntryCount();
 
-  OutputList output;
+  std::vector<std::size_t> output;
   if (mode != omShuffle && mode != omRandomize && mode != omInOrder) return output;
   const bool ratesAct = mode == omRandomize || settings.UsePercent;
   if (count > 0 && entries == 0) throw Error(Message(MessageKind::kNoEntries));
@@ -169,7 +170,7 @@ OutputList BuildOutputList(const Workspace& workspace) {
       const int r = Random(100);  // drawn before the rate is read
       if (r >= EntryPercent(list, e)) return;
     }
-    output.push_back(EntryText(workspace, e));
+    output.push_back(e);
   };
 
   switch (mode) {
@@ -189,7 +190,7 @@ OutputList BuildOutputList(const Workspace& workspace) {
       while (output.size() < count) {
         const auto e = static_cast<std::size_t>(Random(static_cast<int>(entries)));
         const int r = Random(100);
-        if (r < EntryPercent(list, e)) output.push_back(EntryText(workspace, e));
+        if (r < EntryPercent(list, e)) output.push_back(e);
       }
       break;
     case omInOrder:
@@ -200,6 +201,15 @@ OutputList BuildOutputList(const Workspace& workspace) {
       break;
   }
   return output;
+}
+
+OutputList BuildOutputList(const Workspace& workspace) {
+  const std::vector<std::size_t> drawn = DrawOutputEntries(workspace);
+  OutputList output;
+  output.reserve(drawn.size());
+  for (const std::size_t e : drawn) output.push_back(EntryText(workspace, e));
+  if (!workspace.settings.SpreadArtists && !workspace.settings.ExtInf) return output;
+  return AddTrackInfo(workspace, drawn, std::move(output));
 }
 
 }  // namespace quillarno

@@ -20,6 +20,11 @@ void CheckRange(const char* name, int value, int low, int high) {
 
 std::string CommentLine(const Settings& settings) { return "# " + settings.Comment; }
 
+std::vector<std::string> HeaderLines(const Settings& settings) {
+  if (!settings.ExtInf) return {CommentLine(settings)};
+  return {"#EXTM3U", CommentLine(settings)};
+}
+
 int DivisionFileCount(int outputCount, int divideCount) {
   CheckRange("DivideCount", divideCount, 1, 32767);
   return outputCount / divideCount + (outputCount % divideCount > 0 ? 1 : 0);
@@ -78,12 +83,14 @@ void WriteList(const std::string& fileName, std::span<const std::string> lines,
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   const Settings& settings = workspace.settings;
   OutputResult result;
+  const std::vector<std::string> header = HeaderLines(settings);
+  const std::size_t linesPerEntry = settings.ExtInf ? 2 : 1;
 
   if (!settings.DividePlaylist) {
-    outputList.insert(outputList.begin(), CommentLine(settings));
+    outputList.insert(outputList.begin(), header.begin(), header.end());
     WriteList(workspace.OutputFileName, outputList, settings);
     result.files.push_back(workspace.OutputFileName);
-    result.entries = outputList.size() - 1;
+    result.entries = (outputList.size() - header.size()) / linesPerEntry;
     workspace.SetStatus("");
     return result;
   }
@@ -111,15 +118,14 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
                                        (outputCount % settings.DivideCount > k ? 1 : 0));
       if (quota == 0) break;  // only when the list is longer than OutputCount
     }
-    const std::size_t end = std::min(outputList.size(), next + quota);
-    part.clear();
-    part.push_back(CommentLine(settings));
+    const std::size_t end = std::min(outputList.size(), next + quota * linesPerEntry);
+    part.assign(header.begin(), header.end());
     std::move(outputList.begin() + static_cast<std::ptrdiff_t>(next),
               outputList.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(part));
     result.files.push_back(
         DividedFileName(workspace.OutputFileName, number, settings.FigureCount, workspace.syntax));
     texts.push_back(FileText(part));
-    result.entries += end - next;
+    result.entries += (end - next) / linesPerEntry;
     next = end;
   }
   // All files at once: one flush for the lot instead of one per file.
@@ -133,7 +139,11 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
 
 OutputResult MakeM3uOutput(const Workspace& workspace) {
   workspace.SetStatus(std::string(kOutputRunning));
-  return WriteOutput(BuildOutputList(workspace), workspace);
+  const bool readsTags = workspace.settings.ExtInf || workspace.settings.SpreadArtists;
+  OutputList outputList = BuildOutputList(workspace);
+  // The progress of reading the tags took the status text meanwhile.
+  if (readsTags) workspace.SetStatus(std::string(kOutputRunning));
+  return WriteOutput(std::move(outputList), workspace);
 }
 
 }  // namespace quillarno

@@ -29,6 +29,9 @@ struct OutputResult {
 // "# " followed by the comment of the settings.
 std::string CommentLine(const Settings& settings);
 
+// The lines that begin every output file: "#EXTM3U" when ExtInf is on, then the comment line.
+std::vector<std::string> HeaderLines(const Settings& settings);
+
 // The files of a division with a fixed list count: outputCount / divideCount, rounded up.
 int DivisionFileCount(int outputCount, int divideCount);
 
@@ -59,14 +62,15 @@ void WriteList(const std::string& fileName, std::span<const std::string> lines,
                const Settings& settings);
 
 // Writes the output list, which it consumes, as the options of the workspace say, and sets the
-// final status text: "" when done, kDigitsTooFew when the digit check refuses. The files of a
-// division are written together (WriteTextFiles): when one cannot be written none is replaced,
-// and a failure while they are replaced leaves those before it replaced; the IoError says how
-// many.
+// final status text: "" when done, kDigitsTooFew when the digit check refuses. With ExtInf on,
+// every entry is two lines of the list, its #EXTINF line and its path, which stay together. The
+// files of a division are written together (WriteTextFiles): when one cannot be written none is
+// replaced, and a failure while they are replaced leaves those before it replaced; the IoError says
+// how many.
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace);
 
 // The output command: shows kOutputRunning, builds the output list and writes it. On failure the
-// status text stays kOutputRunning and the error passes on.
+// status text is kOutputRunning and the error passes on.
 OutputResult MakeM3uOutput(const Workspace& workspace);
 
 }  // namespace quillarno

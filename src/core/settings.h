@@ -39,6 +39,7 @@ struct Settings {
   std::string Editor;             // empty: the default editor
   bool MakeBackup = true;         // keep a ".bak" of each replaced output file
   bool CursorPercent = false;     // the arrow keys change play rates
+  bool SpreadArtists = false;     // no two neighbours of the output list by one artist
 
   // [SearchOption]
   bool AddSubFolder = true;   // search sub-folders too
@@ -56,6 +57,7 @@ struct Settings {
   int DivideCount = 100;        // 1 to 32767
   int FigureCount = 1;          // digits of the sequence number, 1 to 10
   int StartNumber = 1;          // first sequence number, 0 to 32767
+  bool ExtInf = false;          // "#EXTM3U" first, and an "#EXTINF" line before every entry
 
   // [Other]: set by editing the file only.
   std::string Comment;  // follows "# " on the first line of every output file

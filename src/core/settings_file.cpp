@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "util/filedir.h"
+#include "util/folder_search.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -105,6 +106,12 @@ void WriteBoolean(IniFile& ini, const char* section, const char* key, bool value
   ini.Write(section, key, value ? "1" : "0");
 }
 
+// For the options that came after the first ones (off by default): written when on or when the
+// file has the key, so that a file saved with them off stays as it was.
+void WriteAddedBoolean(IniFile& ini, const char* section, const char* key, bool value) {
+  if (value || ini.Value(section, key)) WriteBoolean(ini, section, key, value);
+}
+
 void SaveFile(const std::string& fileName, const IniFile& ini) {
   const std::string_view folder = FolderPart(fileName);
   if (!folder.empty()) CreateFolders(std::string(folder), 0700);
@@ -141,6 +148,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.Editor = r.Text(kProgram, "Editor");
   s.MakeBackup = r.Boolean(kProgram, "MakeBackup", true);
   s.CursorPercent = r.Boolean(kProgram, "CursorPercent", false);
+  s.SpreadArtists = r.Boolean(kProgram, "SpreadArtists", false);
 
   s.AddSubFolder = r.Boolean(kSearchOption, "AddSubFolder", true);
   s.NoDuplication = r.Boolean(kSearchOption, "NoDuplication", true);
@@ -154,6 +162,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.DivideCount = r.Counter(kOutputOption, "DivideCount", 100, 1, 32767);
   s.FigureCount = r.Counter(kOutputOption, "FigureCount", 1, 1, 10);
   s.StartNumber = r.Counter(kOutputOption, "StartNumber", 1, 0, 32767);
+  s.ExtInf = r.Boolean(kOutputOption, "ExtInf", false);
 
   s.Comment = r.Text(kOther, "Comment");
   s.PageSize = r.Integer(kOther, "PageSize", 5);
@@ -174,6 +183,7 @@ void SaveSettings(const std::string& fileName, const Settings& s) {
   ini.Write(kProgram, "Editor", s.Editor);
   WriteBoolean(ini, kProgram, "MakeBackup", s.MakeBackup);
   WriteBoolean(ini, kProgram, "CursorPercent", s.CursorPercent);
+  WriteAddedBoolean(ini, kProgram, "SpreadArtists", s.SpreadArtists);
 
   WriteBoolean(ini, kSearchOption, "AddSubFolder", s.AddSubFolder);
   WriteBoolean(ini, kSearchOption, "NoDuplication", s.NoDuplication);
@@ -186,6 +196,7 @@ void SaveSettings(const std::string& fileName, const Settings& s) {
   WriteInteger(ini, kOutputOption, "DivideCount", s.DivideCount);
   WriteInteger(ini, kOutputOption, "FigureCount", s.FigureCount);
   WriteInteger(ini, kOutputOption, "StartNumber", s.StartNumber);
+  WriteAddedBoolean(ini, kOutputOption, "ExtInf", s.ExtInf);
   SaveFile(fileName, ini);
 }
 
@@ -198,32 +209,63 @@ void SavePosition(const std::string& fileName, const WindowBounds& bounds) {
   SaveFile(fileName, ini);
 }
 
-std::string SettingsFilePath(const std::string& executable, const std::string& configFolder) {
-  // Beside the program only where the file can be written: a file there that cannot be written
-  // would refuse every save.
+namespace {
+
+// `path` without the separators at its end, the root "/" kept.
+std::string_view WithoutFinalSeparators(std::string_view path) {
+  while (path.size() > 1 && EndsWithSeparator(path)) path.remove_suffix(1);
+  return path;
+}
+
+bool CanWrite(const std::string& file) {
+  if (FileExists(file)) return ::access(file.c_str(), W_OK) == 0;
+  const std::string folder(FolderPart(file));
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+bool IsInstalledProgram(const std::string& executable, const std::string& homeFolder) {
+  const std::string_view bin = WithoutFinalSeparators(FolderPart(executable));
+  if (FileNamePart(bin) != "bin") return false;
+  const std::string prefix(WithoutFinalSeparators(FolderPart(bin)));
+  if (prefix == "/usr" || prefix == "/usr/local") return true;
+  const std::string_view home = WithoutFinalSeparators(homeFolder);
+  if (!home.empty() && prefix == std::string(home) + "/.local") return true;
+  return IsFolder(prefix + "/share/quillarno");
+}
+
+std::string SettingsFilePath(const std::string& executable, const std::string& configFolder,
+                             const std::string& homeFolder) {
+  std::string inConfig = configFolder;
+  if (!EndsWithSeparator(inConfig)) inConfig += PathSeparator();
+  inConfig += "quillarno" + std::string(1, PathSeparator()) + "quillarno.ini";
+
   const std::string beside = ChangeExtension(executable, ".ini");
-  const std::string folder(FolderPart(beside));
-  const bool writable = FileExists(beside)
-                            ? ::access(beside.c_str(), W_OK) == 0
-                            : ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-  if (writable) return beside;
-  std::string file = configFolder;
-  if (!EndsWithSeparator(file)) file += PathSeparator();
-  return file + "quillarno" + PathSeparator() + "quillarno.ini";
+  // Beside a portable copy only where the file can be written: a file there that cannot be
+  // written would refuse every save.
+  if (!IsInstalledProgram(executable, homeFolder)) return CanWrite(beside) ? beside : inConfig;
+  // Earlier versions kept an installed program's settings beside it too: such a file stays in
+  // use until the user's configuration folder has one, so that no saved option is lost.
+  if (!FileExists(inConfig) && FileExists(beside) && CanWrite(beside)) return beside;
+  return inConfig;
+}
+
+std::string UserHomeFolder() {
+  if (const char* env = std::getenv("HOME"); env && env[0] != '\0') return env;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
+  return "";
 }
 
 std::string UserConfigFolder() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env && env[0] != '\0') {
-    home = env;
-  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
-    home = user->pw_dir;
-  }
+  std::string home = UserHomeFolder();
   if (!home.empty() && home.back() != '/') home += '/';
   return home + ".config";
 }
 
-std::string SettingsFilePath() { return SettingsFilePath(ExecutablePath(), UserConfigFolder()); }
+std::string SettingsFilePath() {
+  return SettingsFilePath(ExecutablePath(), UserConfigFolder(), UserHomeFolder());
+}
 
 }  // namespace quillarno

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "core/specified_list.h"
+#include "core/track_info.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
@@ -26,13 +27,14 @@ struct Workspace {
 
   Settings settings;
   SpecifiedList list;
-  std::string InputFolder;     // the text of the input box
+  std::string InputFolder;                // the text of the input box
   std::vector<std::string> InputHistory;  // the input box's drop-down items, in first use order
-  std::string OutputFileName;  // the text of the output box
-  int OutputCount = 0;         // lines of the output list, 0 to 32767
-  PathSyntax syntax;           // how the path texts are written
-  StatusSink status;           // may be empty
-  EventPump pumpEvents;        // may be empty
+  std::string OutputFileName;             // the text of the output box
+  int OutputCount = 0;                    // lines of the output list, 0 to 32767
+  PathSyntax syntax;                      // how the path texts are written
+  StatusSink status;                      // may be empty
+  EventPump pumpEvents;                   // may be empty
+  TrackInfoSource readTrackInfo;          // the files' tags; empty: what their paths tell
 
   void SetStatus(const std::string& text) const {
     if (status) status(text);

@@ -156,8 +156,8 @@ TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
 }
 
 TEST_F(CliTest, ShuffleDrawsEveryEntryOnceAndRepeatsForASeed) {
-  const std::vector<std::string> args{"--seed", "42",      "--count", "8",       "--path",
-                                      "name",   "-q",      "-o",      "mix.m3u", In("Music")};
+  const std::vector<std::string> args{"--seed", "42", "--count", "8",       "--path",
+                                      "name",   "-q", "-o",      "mix.m3u", In("Music")};
   ASSERT_EQ(Run(args).status, 0);
   const std::string first = ReadFile(In("work/mix.m3u"));
   ASSERT_EQ(Run(args).status, 0);
@@ -174,6 +174,37 @@ TEST_F(CliTest, ShuffleDrawsEveryEntryOnceAndRepeatsForASeed) {
     std::vector<std::string> names(lines.begin() + 4 * pass, lines.begin() + 4 * pass + 4);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A.mp3", "b.mp3", "c.mp4", "d.MP3"}));
+  }
+}
+
+TEST_F(CliTest, TagsGiveExtInfLinesAndSpreadTheArtists) {
+  std::filesystem::create_directories(In("Tagged"));
+  for (const char* name : {"id3v24.mp3", "vorbis.flac", "broken.mp3"}) {
+    std::filesystem::copy_file(std::string(QUILLARNO_TEST_DATA "/tags/") + name,
+                               In(std::string("Tagged/") + name));
+  }
+  Result r = Run({"--ext", "mp3,flac", "--order", "in-order", "--path", "name", "--extinf", "-o",
+                  "mix.m3u", In("Tagged")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(In("work/mix.m3u")),
+            "#EXTM3U\r\n# \r\n"
+            "#EXTINF:-1,Tagged - broken\r\nbroken.mp3\r\n"
+            "#EXTINF:2,山田 太郎 - 夜明けの歌\r\nid3v24.mp3\r\n"
+            "#EXTINF:2,Holst - Jupiter\r\nvorbis.flac\r\n");
+  EXPECT_NE(r.err.find("曲情報を読み込み中 3/3"), std::string::npos) << r.err;
+
+  // Files without tags count as by their folder: two folders of two alternate, each folder's
+  // files in their order. A settings file's ExtInf=1 gives way to --no-extinf.
+  for (const char* name : {"X/a.mp3", "X/b.mp3", "Y/c.mp3", "Y/d.mp3"}) WriteFile(In(name), "");
+  WriteFile(In("work/tags.ini"), "[OutputOption]\r\nExtInf=1\r\n");
+  for (const char* seed : {"1", "2", "3", "4"}) {
+    r = Run({"--settings", "tags.ini", "--no-extinf", "--order", "in-order", "--path", "name",
+             "--spread-artists", "--seed", seed, "-q", "-o", "mix.m3u", In("X"), In("Y")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadFile(In("work/mix.m3u"));
+    EXPECT_TRUE(text == "# \r\na.mp3\r\nc.mp3\r\nb.mp3\r\nd.mp3\r\n" ||
+                text == "# \r\nc.mp3\r\na.mp3\r\nd.mp3\r\nb.mp3\r\n")
+        << text;
   }
 }
 
@@ -221,7 +252,7 @@ TEST_F(CliTest, DividedOutput) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(In("work/out"));
     std::filesystem::create_directories(In("work/out"));
-    std::vector<std::string> args{"--order", "in-order",    "--path",  "name",
+    std::vector<std::string> args{"--order", "in-order",    "--path",   "name",
                                   "-o",      "out/mix.m3u", In("Music")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Result r = Run(args);

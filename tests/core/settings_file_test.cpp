@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -30,14 +31,14 @@ std::string Fields(const Settings& s) {
   out << "Top=" << s.Top << "\nLeft=" << s.Left << "\nWidth=" << s.Width << "\nHeight=" << s.Height
       << "\nShuffle=" << s.Shuffle << "\nUsePercent=" << s.UsePercent << "\nPath=" << s.Path
       << "\nEditor=" << s.Editor << "\nMakeBackup=" << s.MakeBackup
-      << "\nCursorPercent=" << s.CursorPercent << "\nAddSubFolder=" << s.AddSubFolder
-      << "\nNoDuplication=" << s.NoDuplication << "\nExtm3u=" << s.Extm3u
-      << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4 << "\nExtOther=";
+      << "\nCursorPercent=" << s.CursorPercent << "\nSpreadArtists=" << s.SpreadArtists
+      << "\nAddSubFolder=" << s.AddSubFolder << "\nNoDuplication=" << s.NoDuplication
+      << "\nExtm3u=" << s.Extm3u << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4
+      << "\nExtOther=";
   for (const std::string& e : s.ExtOther) out << e << ";";
-  out
-      << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
+  out << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
       << "\nDivideCount=" << s.DivideCount << "\nFigureCount=" << s.FigureCount
-      << "\nStartNumber=" << s.StartNumber << "\nComment=" << s.Comment
+      << "\nStartNumber=" << s.StartNumber << "\nExtInf=" << s.ExtInf << "\nComment=" << s.Comment
       << "\nPageSize=" << s.PageSize << "\nDefaultName=" << s.DefaultName
       << "\nDefaultDir=" << s.DefaultDir << "\n";
   return out.str();
@@ -62,8 +63,7 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
        [](Settings& s) { s.Top = 10, s.Left = -20, s.Width = 300, s.Height = 200; }},
       {"[Position]\nWidth=500\n", [](Settings& s) { s.Width = 500; }},
       // A pair whose far edge leaves the 32-bit range counts as missing; so does a value beyond it.
-      {"[Position]\nTop=5\nLeft=2147483000\nWidth=1000\nHeight=2147483647\n",
-       [](Settings&) {}},
+      {"[Position]\nTop=5\nLeft=2147483000\nWidth=1000\nHeight=2147483647\n", [](Settings&) {}},
       {"[Position]\nTop=9999999999\nLeft=x\n", [](Settings&) {}},
       {"[Program]\nShuffle=2\nPath=3\n",
        [](Settings& s) { s.Shuffle = omInOrder, s.Path = psAbsolute; }},
@@ -86,7 +86,9 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
       {"[Program]\nEditor= \"/usr/bin/my editor\" \n",
        [](Settings& s) { s.Editor = "/usr/bin/my editor"; }},
       {"[SearchOption]\nExtOther= .FLAC, ogg,,flac,m4a \n",
-       [](Settings& s) { s.ExtOther = {"flac", "ogg", "m4a"}; }},
+       [](Settings& s) {
+         s.ExtOther = {"flac", "ogg", "m4a"};
+       }},
       {"[SearchOption]\nAddSubFolder=0\nNoDuplication=0\nExtm3u=1\nExtmp3=0\nExtmp4=0\n",
        [](Settings& s) {
          s.AddSubFolder = s.NoDuplication = s.Extmp3 = s.Extmp4 = false, s.Extm3u = true;
@@ -104,6 +106,9 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
        [](Settings& s) { s.DivideCount = 1, s.FigureCount = 10, s.StartNumber = 32767; }},
       {"[OutputOption]\nDivideCount=40000\nFigureCount=-32769\nStartNumber=1e3\n",
        [](Settings&) {}},
+      {"[Program]\nSpreadArtists=1\n[OutputOption]\nExtInf=-1\n",
+       [](Settings& s) { s.SpreadArtists = s.ExtInf = true; }},
+      {"[Program]\nSpreadArtists=on\n[OutputOption]\nExtInf=0\n", [](Settings&) {}},
       // Written by hand, in lower case.
       {"[other]\r\ncomment=made by hand\r\npagesize=9\r\ndefaultname=mix.m3u\r\n"
        "defaultdir=/home/u/Music\r\n",
@@ -168,6 +173,7 @@ TEST_F(SaveSettingsTest, ASaveThenALoadGivesTheSameRecord) {
   s.AddSubFolder = false, s.NoDuplication = false, s.Extm3u = true, s.Extmp3 = false;
   s.Extmp4 = false, s.DividePlaylist = true, s.FixListCount = false;
   s.DivideCount = 32767, s.FigureCount = 10, s.StartNumber = 0;
+  s.SpreadArtists = s.ExtInf = true;
   SaveSettings(file, s);
   SavePosition(file, {s.Top, s.Left, s.Width, s.Height});
   // [Other] is only read: it keeps what the loading window had.
@@ -208,6 +214,28 @@ TEST_F(SaveSettingsTest, KeepsEveryLineItDoesNotWrite) {
   EXPECT_EQ(LoadSettings(file, kWindow).Width, 3);
 }
 
+TEST_F(SaveSettingsTest, TheAddedOptionsAreWrittenWhenOnOrAlreadyInTheFile) {
+  // Off and not in the file: the file is as a save made before them (see above).
+  Settings s = Defaults();
+  SaveSettings(file, s);
+  const std::string off = ReadFile(file);
+  EXPECT_EQ(off.find("SpreadArtists"), std::string::npos);
+  EXPECT_EQ(off.find("ExtInf"), std::string::npos);
+
+  s.SpreadArtists = s.ExtInf = true;
+  SaveSettings(file, s);
+  const std::string on = ReadFile(file);
+  EXPECT_NE(on.find("CursorPercent=0\r\nSpreadArtists=1\r\n"), std::string::npos) << on;
+  EXPECT_TRUE(on.ends_with("StartNumber=1\r\nExtInf=1\r\n")) << on;
+
+  // Once there, they are written off as well.
+  s.SpreadArtists = s.ExtInf = false;
+  SaveSettings(file, s);
+  const std::string offAgain = ReadFile(file);
+  EXPECT_NE(offAgain.find("CursorPercent=0\r\nSpreadArtists=0\r\n"), std::string::npos);
+  EXPECT_TRUE(offAgain.ends_with("StartNumber=1\r\nExtInf=0\r\n")) << offAgain;
+}
+
 TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {
   Settings s;
   s.Editor = "/bin/ed\n[Program]";
@@ -240,31 +268,70 @@ TEST_F(SaveSettingsTest, MakesTheFolderOfTheFile) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(SettingsFilePath, BesideTheProgramOrInTheUsersConfiguration) {
+TEST(SettingsFilePath, InstalledInTheUsersConfigurationPortableBesideItself) {
   TempDir dir;
-  const std::string portable = dir.file("portable/quillarno");
-  WriteFile(portable, "");
-  EXPECT_EQ(SettingsFilePath(portable, "/home/u/.config"), dir.file("portable/quillarno.ini"));
-  EXPECT_EQ(SettingsFilePath(dir.file("portable/renamed.bin"), "/c"),
-            dir.file("portable/renamed.ini"));
+  const std::string home = dir.file("home/u"), config = dir.file("home/u/.config");
+  const std::string inConfig = config + "/quillarno/quillarno.ini";
+  // Every folder below is writable: only where the program lies decides.
+  for (const char* folder : {"home/u/.local/bin", "opt/q/bin", "opt/q/share/quillarno", "portable",
+                             "tools/bin", "build/src/app", "usr/bin/x"}) {
+    std::filesystem::create_directories(dir.file(folder));
+  }
+  struct {
+    std::string executable;
+    std::string expect;
+  } cases[] = {
+      {"/usr/bin/quillarno", inConfig},
+      {"/usr/local/bin/quillarno", inConfig},
+      {"/usr/local/bin/quillarno-cli", inConfig},
+      {dir.file("home/u/.local/bin/quillarno"), inConfig},
+      // A prefix of its own, as cmake --install makes one: share/quillarno beside bin.
+      {dir.file("opt/q/bin/quillarno"), inConfig},
+      // Portable copies: a folder of its own, also one named bin; the build tree.
+      {dir.file("portable/quillarno"), dir.file("portable/quillarno.ini")},
+      {dir.file("portable/renamed.bin"), dir.file("portable/renamed.ini")},
+      {dir.file("tools/bin/quillarno"), dir.file("tools/bin/quillarno.ini")},
+      {dir.file("build/src/app/quillarno"), dir.file("build/src/app/quillarno.ini")},
+      // Neither /usr/bin's sub-folders nor /usr itself are a bin under a prefix.
+      {dir.file("usr/bin/x/quillarno"), dir.file("usr/bin/x/quillarno.ini")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.executable);
+    EXPECT_EQ(SettingsFilePath(c.executable, config, home), c.expect);
+    EXPECT_EQ(SettingsFilePath(c.executable, config + "/", home + "/"), c.expect);
+  }
+  EXPECT_FALSE(IsInstalledProgram("/usr/quillarno", home));
+  EXPECT_FALSE(IsInstalledProgram("/bin", home));
+  EXPECT_FALSE(IsInstalledProgram(dir.file("home/u/.local/bin/quillarno"), dir.file("home/v")));
 
+  // A file that an earlier version left beside an installed program stays in use until the
+  // configuration folder has one.
+  const std::string installed = dir.file("home/u/.local/bin/quillarno");
+  WriteFile(installed + ".ini", "[Program]\r\nShuffle=2\r\n");
+  EXPECT_EQ(SettingsFilePath(installed, config, home), installed + ".ini");
+  WriteFile(inConfig, "");
+  EXPECT_EQ(SettingsFilePath(installed, config, home), inConfig);
+}
+
+TEST(SettingsFilePath, PortableCopyWhereItsFolderCannotBeWritten) {
   testing::RunUnprivileged([] {
     TempDir own;
-    const std::string installed = own.file("bin/quillarno");
-    WriteFile(installed, "");
+    const std::string portable = own.file("bin/quillarno");
+    WriteFile(portable, "");
     ::chmod(own.file("bin").c_str(), 0555);
-    EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"),
+    EXPECT_EQ(SettingsFilePath(portable, "/home/u/.config", "/home/u"),
               "/home/u/.config/quillarno/quillarno.ini");
-    EXPECT_EQ(SettingsFilePath(installed, "/c/"), "/c/quillarno/quillarno.ini");
+    EXPECT_EQ(SettingsFilePath(portable, "/c/", "/home/u"), "/c/quillarno/quillarno.ini");
     // A settings file there that may be written is used even in a folder that cannot be
     // written; one that cannot be written is not.
     ::chmod(own.file("bin").c_str(), 0755);
     WriteFile(own.file("bin/quillarno.ini"), "");
     ::chmod(own.file("bin").c_str(), 0555);
-    EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"), own.file("bin/quillarno.ini"));
+    EXPECT_EQ(SettingsFilePath(portable, "/home/u/.config", "/home/u"),
+              own.file("bin/quillarno.ini"));
     ::chmod(own.file("bin/quillarno.ini").c_str(), 0444);
     ::chmod(own.file("bin").c_str(), 0755);
-    EXPECT_EQ(SettingsFilePath(installed, "/home/u/.config"),
+    EXPECT_EQ(SettingsFilePath(portable, "/home/u/.config", "/home/u"),
               "/home/u/.config/quillarno/quillarno.ini");
   });
 }
@@ -280,6 +347,7 @@ TEST(SettingsFilePath, UserConfigFolderFollowsTheEnvironment) {
   ::setenv("HOME", "/home/u", 1);
   ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
   EXPECT_EQ(UserConfigFolder(), "/xdg");
+  EXPECT_EQ(UserHomeFolder(), "/home/u");
   ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not a full path: ignored
   EXPECT_EQ(UserConfigFolder(), "/home/u/.config");
   ::unsetenv("XDG_CONFIG_HOME");

@@ -1,0 +1,23 @@
+#pragma once
+// What the files' tags add to the output list: the spread of each artist's entries and the
+// #EXTINF line of every entry.
+
+#include <cstddef>
+#include <span>
+
+#include "core/output_list.h"
+#include "core/workspace.h"
+
+namespace quillarno {
+
+// The output list of the drawn entries `drawn`, whose lines are `lines` (lines[i] the line of
+// drawn[i]), with what the tags add. The tags of the entries drawn are read, each entry once,
+// through the workspace's readTrackInfo, which may let events run (from the paths alone when it
+// has none); the paths are taken before, so that a change of the list meanwhile changes nothing
+// here. Then, as the settings say at that moment: with SpreadArtists the lines are rearranged by
+// SpreadOrder over their entries' ArtistKey, and with ExtInf each line follows its entry's
+// ExtInfLine. Passes on what readTrackInfo throws.
+OutputList AddTrackInfo(const Workspace& workspace, std::span<const std::size_t> drawn,
+                        OutputList lines);
+
+}  // namespace quillarno

@@ -1,0 +1,137 @@
+#include "input/tag_reader.h"
+
+#include <sys/stat.h>
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "util/path_parts.h"
+
+namespace quillarno {
+namespace {
+
+// How often the calling thread shows the progress and lets events run while the workers read.
+constexpr std::chrono::milliseconds kPumpInterval{40};
+
+TrackInfo ReadWithTagLib(const std::string& path) {
+  // Fast: the length from the headers (an MP3 without a frame index is estimated from its bit
+  // rate), without scanning the whole file.
+  const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Fast);
+  if (file.isNull()) return UnreadableTrackInfo(path);
+  TrackInfo info;
+  if (const TagLib::Tag* tag = file.tag()) {
+    info.artist = OneLineText(tag->artist().to8Bit(true));
+    info.title = OneLineText(tag->title().to8Bit(true));
+  }
+  const TagLib::AudioProperties* audio = file.audioProperties();
+  const bool hasAudio = audio != nullptr && audio->sampleRate() > 0;
+  if (hasAudio) info.length = audio->lengthInSeconds();
+  if (!hasAudio && info.artist.empty() && info.title.empty()) return UnreadableTrackInfo(path);
+  return info;
+}
+
+}  // namespace
+
+TrackInfo ReadTrackInfo(const std::string& path) {
+  // A URL names no file here; TagLib would take it for a relative path. Only regular files are
+  // opened: a named pipe in a playlist would keep a worker waiting for ever.
+  struct stat st {};
+  if (IsUrl(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return UnreadableTrackInfo(path);
+  }
+  try {
+    return ReadWithTagLib(path);
+  } catch (...) {
+    // A file that makes TagLib fail (out of memory on a forged size) is one it cannot read.
+    return UnreadableTrackInfo(path);
+  }
+}
+
+TrackInfoCache::TrackInfoCache(unsigned threads) : threads_(threads) {
+  if (threads_ == 0) threads_ = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+std::vector<TrackInfo> TrackInfoCache::Read(const std::vector<std::string>& paths,
+                                            const Workspace& workspace) {
+  // The files not known yet, each once; the progress counts the others as done.
+  std::vector<const std::string*> unread;
+  std::size_t files = 0;
+  {
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& path : paths) {
+      if (!seen.insert(path).second) continue;
+      ++files;
+      if (!known_.contains(path)) unread.push_back(&path);
+    }
+  }
+  if (!unread.empty()) ReadFiles(unread, files - unread.size(), files, workspace);
+
+  std::vector<TrackInfo> infos;
+  infos.reserve(paths.size());
+  for (const std::string& path : paths) infos.push_back(known_.at(path));
+  return infos;
+}
+
+void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
+                               std::size_t knownBefore, std::size_t files,
+                               const Workspace& workspace) {
+  std::vector<TrackInfo> read(unread.size());
+  std::vector<char> finished(unread.size(), 0);  // each written by its worker only
+  std::atomic<std::size_t> next{0}, done{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable allDone;
+  const std::size_t count = std::min<std::size_t>(threads_, unread.size());
+  std::size_t workersLeft = count;
+  const auto work = [&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+      if (k >= unread.size()) break;
+      read[k] = ReadTrackInfo(*unread[k]);
+      finished[k] = 1;
+      done.fetch_add(1, std::memory_order_relaxed);
+    }
+    const std::lock_guard lock(mutex);
+    if (--workersLeft == 0) allDone.notify_one();
+  };
+
+  std::vector<std::thread> workers;
+  const auto joinAndKeep = [&] {
+    stop = true;
+    for (std::thread& worker : workers) worker.join();
+    for (std::size_t k = 0; k < unread.size(); ++k) {
+      if (finished[k]) known_.insert_or_assign(*unread[k], std::move(read[k]));
+    }
+  };
+  try {
+    workers.reserve(count);
+    for (std::size_t w = 0; w < count; ++w) workers.emplace_back(work);
+    for (bool finishedAll = false; !finishedAll;) {
+      {
+        std::unique_lock lock(mutex);
+        finishedAll = allDone.wait_for(lock, kPumpInterval, [&] { return workersLeft == 0; });
+      }
+      workspace.SetStatus(TrackInfoProgress(knownBefore + done.load(), files));
+      workspace.PumpEvents();
+    }
+  } catch (...) {
+    joinAndKeep();
+    throw;
+  }
+  joinAndKeep();
+}
+
+TrackInfoSource TrackInfoCache::SourceFor(const Workspace& workspace) {
+  return
+      [this, &workspace](const std::vector<std::string>& paths) { return Read(paths, workspace); };
+}
+
+}  // namespace quillarno
