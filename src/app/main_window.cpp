@@ -8,7 +8,6 @@
 #include <QStandardItemModel>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
@@ -577,8 +576,7 @@ void TFMain::PlaceAtStartup(const IniFile& settings) {
   const Settings stored = LoadSettings(settings, RectToBounds(own));
   const Rect rect = BoundsToRect({stored.Top, stored.Left, stored.Width, stored.Height});
   // A stored Top and Left come out the same whatever the window's own position is.
-  const Settings elsewhere =
-      LoadSettings(settings, RectToBounds(BoundsToRect({own.Top + 1, own.Left + 1, 0, 0})));
+  const Settings elsewhere = LoadSettings(settings, {own.Top + 1, own.Left + 1, 0, 0});
   const bool positioned = elsewhere.Top == stored.Top && elsewhere.Left == stored.Left;
   if (positioned || !FrameComesFromWindowManager()) {
     startupTarget_ = FittingFor(rect).StartupPlacement(rect);

@@ -94,10 +94,10 @@ std::optional<QMargins> ReportedFrame(QWidget& window) {
 }
 
 std::optional<QMargins> AskFrameBeforeShowing(QWidget& window, int waitMs) {
-  const auto id = static_cast<unsigned long>(window.winId());  // creates the native window
+  window.winId();  // creates the native window, not yet shown
 #ifdef QUILLARNO_XCB
   if (xcb_connection_t* c = X11Connection()) {
-    const auto xid = static_cast<xcb_window_t>(id);
+    const auto xid = static_cast<xcb_window_t>(window.winId());
     const xcb_window_t root = RootOf(c, xid);
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const std::vector<std::uint32_t> supported =
@@ -125,8 +125,7 @@ std::optional<QMargins> AskFrameBeforeShowing(QWidget& window, int waitMs) {
     }
   }
 #endif
-  static_cast<void>(id);
-  static_cast<void>(waitMs);
+  static_cast<void>(waitMs);  // elsewhere the platform knows the frame at once
   return ReportedFrame(window);
 }
 
@@ -146,8 +145,10 @@ void FitIntoScreen(QWidget& dialog, QWidget* owner) {
   dialog.resize(dialog.size().boundedTo(room));
   QRect outer(QPoint(), dialog.size().grownBy(frame));
   outer.moveCenter(ownerWindow ? ownerWindow->geometry().center() : area.center());
-  outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()));
-  outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
+  // The right and bottom edges first: a dialog wider or taller than the area keeps its left and
+  // top edges on it.
+  outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())));
+  outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
   dialog.move(outer.topLeft());  // a window's position is that of its frame
 }
 
