@@ -223,4 +223,30 @@ std::optional<std::string> LocalFileOfUrl(std::string_view url) {
   return path;
 }
 
+std::string FileUrlOf(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  url.reserve(url.size() + path.size() * 3);
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0xF];
+    }
+  }
+  return url;
+}
+
+bool IsWindowsAbsolutePath(std::string_view text) {
+  if (text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) {
+    return (text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z');
+  }
+  return text.size() >= 3 && text.starts_with("\\\\") && text[2] != '\\';
+}
+
 }  // namespace quillarno

@@ -73,6 +73,15 @@ bool IsUrl(std::string_view text);
 // for a name that would hold a zero byte (it would be another, shorter name).
 std::optional<std::string> LocalFileOfUrl(std::string_view url);
 
+// The "file://" URL of a full path of the host: every byte but the ASCII letters and digits, "-",
+// ".", "_", "~" and "/" is percent-encoded ("/m/a b#1.mp3" gives "file:///m/a%20b%231.mp3"), so
+// that no reader takes a "#" for a fragment or a "%20" for a blank. LocalFileOfUrl reads it back.
+std::string FileUrlOf(std::string_view path);
+
+// True for a full path in the Windows syntax, which names no file on the host: a drive and a
+// separator ("C:\Music\a.mp3", "c:/a.mp3") or a share ("\\server\share\a.mp3").
+bool IsWindowsAbsolutePath(std::string_view text);
+
 // True when the text holds a carriage return or a line feed.
 bool HasLineBreak(std::string_view text);
 
