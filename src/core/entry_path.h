@@ -19,14 +19,21 @@ std::string RelativePath(std::string_view base, std::string_view target,
                          PathSyntax syntax = kHostSyntax);
 
 // The output line of the entry at `index` in the path style of the settings, read at the call
-// together with the texts of the input and output boxes. A style outside the four gives "". A
-// line that would begin with "#" (a name such as "#1 Hit.mp3") begins with "./" (Windows ".\")
-// instead, so that no reader takes it for a comment. A URL entry is written as it is.
+// together with the texts of the input and output boxes. A style outside the five gives "".
+//
+// A relative line is the lexical way of RelativePath where the file system finds the entry's
+// folder that way from the base folder (as a player joins the line to the playlist's folder);
+// where a linked folder sends ".." elsewhere, it is the way between the real folders, without
+// links. A line that would begin with "#" (a name such as "#1 Hit.mp3"), a space or a tab begins
+// with "./" (Windows ".\") instead, so that no reader takes it for a comment or drops the blank.
+// psUrl gives the entry's "file://" URL (FileUrlOf). A URL entry, and on the host an entry that is
+// a Windows full path ("C:\Music\a.mp3", read from a Windows player's playlist), is written as it
+// is in every style.
 std::string EntryText(const Workspace& workspace, std::size_t index);
 
 // What the table shows of the full path `path` in the path style of the settings: as EntryText,
-// except that a relative style with an empty base box, and no style selected, show `path` itself
-// (and a URL is always shown as it is).
+// without the "./" before a "#" or a blank, except that a relative style with an empty base box,
+// and no style selected, show `path` itself.
 std::string DisplayedPath(const Workspace& workspace, std::string_view path);
 
 }  // namespace quillarno

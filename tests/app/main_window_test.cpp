@@ -408,6 +408,15 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
             "# \r\n../Music/A.mp3\r\n../Music/b.mp3\r\n../Music/Live/c.mp4\r\n../Music/A.mp3\r\n");
   EXPECT_EQ(Status(), "");
 
+  // Bare names beside a playlist in another folder: no player finds them, and the status says so.
+  Child<QComboBox>("CBPath")->setCurrentIndex(psNoPath);
+  Choose("MFile", "MFMakem3u");
+  EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")), "# \r\nA.mp3\r\nb.mp3\r\nc.mp4\r\nA.mp3\r\n");
+  EXPECT_EQ(
+      Status(),
+      "出力した 4 件のうち 4 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してください)");
+  Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
+
   // Divided into files of one entry, with one digit: the fourth number is 4, the tenth would not
   // fit; nothing is written then.
   Child<QCheckBox>("CBOutputDivision")->click();
