@@ -65,13 +65,6 @@ QLabel* AutoLabel(const char* text, const char* name, int left, int top, QWidget
   return label;
 }
 
-// The status text after an output with lines that no player finds from the output file's
-// folder, most often bare names beside a library in sub-folders: it points at the path style.
-std::string UnfindableLinesStatus(const UnfindableLines& found) {
-  return "出力した " + std::to_string(found.lines) + " 件のうち " + std::to_string(found.count) +
-         " 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してください)";
-}
-
 void SetAutoLabelText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
@@ -718,7 +711,12 @@ void TFMain::BOutputFileClick() {
 void TFMain::MFMakem3uClick() {
   Command([&] {
     const OutputResult result = MakeM3uOutput(workspace_);
-    if (result.unfindable.count > 0) ShowStatus(UnfindableLinesStatus(result.unfindable));
+    // Most often bare names beside a library in sub-folders: the text points at the path style.
+    const UnfindableLines& found = result.unfindable;
+    if (found.count > 0) {
+      ShowStatus(
+          InWindowLanguage({MessageKind::kUnfindableLinesWritten, {found.count, found.lines}}));
+    }
   });
 }
 

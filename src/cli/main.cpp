@@ -21,6 +21,7 @@
 #include "input/input_selection.h"
 #include "input/tag_reader.h"
 #include "util/filedir.h"
+#include "util/messages.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -67,18 +68,15 @@ std::string TooFewDigits(const Workspace& workspace) {
 }
 
 // Tells on standard error how many lines of the playlist `file` name no file from its folder,
-// with the first few: a player skips them. `hint` follows the count.
+// with the first few: a player skips them. `kind` words the count.
 void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file,
-                           const char* hint) {
+                           MessageKind kind) {
   if (found.count == 0) return;
   std::string shown;
   for (const std::string& line : found.examples) shown += "\n  " + NameForMessage(line);
-  std::fprintf(stderr,
-               "%s: warning: %zu of %zu lines name no file from the folder of \"%s\"; players "
-               "will skip %s%s:%s%s\n",
-               kProgram, found.count, found.lines, NameForMessage(file).c_str(),
-               found.count == 1 ? "it" : "them", hint, shown.c_str(),
-               found.count > found.examples.size() ? "\n  ..." : "");
+  const Message message(kind, {found.count, found.lines, MessageValue::File(file)});
+  std::fprintf(stderr, "%s: warning: %s:%s%s\n", kProgram, message.Text(Language::kEnglish).c_str(),
+               shown.c_str(), found.count > found.examples.size() ? "\n  ..." : "");
 }
 
 // What the program was doing, for a failure that cannot say it itself (out of memory).
@@ -149,7 +147,7 @@ int Run(const CommandLine& cl) {
       for (const SpecifiedEntry& entry : workspace.list.Entries()) {
         found.Check(entry.Path, FolderPart(file));
       }
-      WarnOfUnfindableLines(found, file, "");
+      WarnOfUnfindableLines(found, file, MessageKind::kUnfindableLines);
     }
   }
   g_doing = "making the output";
@@ -166,8 +164,9 @@ int Run(const CommandLine& cl) {
       const bool relative = workspace.settings.Path == psNoPath ||
                             workspace.settings.Path == psRelativeToInput ||
                             workspace.settings.Path == psRelativeToOutput;
-      WarnOfUnfindableLines(result.unfindable, workspace.OutputFileName,
-                            relative ? " (see --path)" : "");
+      WarnOfUnfindableLines(
+          result.unfindable, workspace.OutputFileName,
+          relative ? MessageKind::kUnfindableLinesSeePathOption : MessageKind::kUnfindableLines);
     }
   }
   return 0;

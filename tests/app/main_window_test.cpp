@@ -412,9 +412,20 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
   Child<QComboBox>("CBPath")->setCurrentIndex(psNoPath);
   Choose("MFile", "MFMakem3u");
   EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")), "# \r\nA.mp3\r\nb.mp3\r\nc.mp4\r\nA.mp3\r\n");
-  EXPECT_EQ(
-      Status(),
-      "出力した 4 件のうち 4 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してください)");
+  EXPECT_EQ(Status(),
+            "4 of the 4 lines written name no file from the output file's folder (check the path "
+            "style)");
+  {
+    const struct Restore {
+      QLocale locale;
+      ~Restore() { QLocale::setDefault(locale); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    Choose("MFile", "MFMakem3u");
+    EXPECT_EQ(Status(),
+              "出力した 4 件のうち 4 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してくだ"
+              "さい)");
+  }
   Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
 
   // Divided into files of one entry, with one digit: the fourth number is 4, the tenth would not
