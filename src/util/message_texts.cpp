@@ -66,9 +66,8 @@ constexpr Wording kEnglish[] = {
     {K::kUnfindableLinesSeePathOption,
      "{0} of {1} lines name no file from the folder of \"{2}\"; players will skip them (see "
      "--path)"},
-    {K::kUnfindableLinesWritten,
-     "{0} of the {1} lines written name no file from the output file's folder (check the path "
-     "style)"},
+    // Short enough for the status bar of the designed window.
+    {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output file (path style?)"},
     // The exact text of this failure, whatever the language.
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "out of memory"},
@@ -123,9 +122,7 @@ constexpr Wording kJapanese[] = {
     {K::kUnfindableLinesSeePathOption,
      "\"{2}\" のﾌｫﾙﾀﾞから {1} 行のうち {0} 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ばしま"
      "す (--path を確認してください)"},
-    {K::kUnfindableLinesWritten,
-     "出力した {1} 件のうち {0} 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してくださ"
-     "い)"},
+    {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "メモリが不足しています"},
     {K::kUnknownFailure, "不明なエラーが発生しました"},

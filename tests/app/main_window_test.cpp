@@ -412,9 +412,7 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
   Child<QComboBox>("CBPath")->setCurrentIndex(psNoPath);
   Choose("MFile", "MFMakem3u");
   EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")), "# \r\nA.mp3\r\nb.mp3\r\nc.mp4\r\nA.mp3\r\n");
-  EXPECT_EQ(Status(),
-            "4 of the 4 lines written name no file from the output file's folder (check the path "
-            "style)");
+  EXPECT_EQ(Status(), "4 of 4 lines not found from the output file (path style?)");
   {
     const struct Restore {
       QLocale locale;
@@ -422,9 +420,7 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
     } restore{QLocale()};
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     Choose("MFile", "MFMakem3u");
-    EXPECT_EQ(Status(),
-              "出力した 4 件のうち 4 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してくだ"
-              "さい)");
+    EXPECT_EQ(Status(), "4 件中 4 件は出力先から見つかりません (ﾊﾟｽ指定を確認)");
   }
   Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
 

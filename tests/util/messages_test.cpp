@@ -155,9 +155,8 @@ TEST(Messages, EachKindInBothLanguages) {
        "\"/l/mix.m3u\" のﾌｫﾙﾀﾞから 26 行のうち 26 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ば"
        "します (--path を確認してください)"},
       {{K::kUnfindableLinesWritten, {3, 26}},
-       "3 of the 26 lines written name no file from the output file's folder (check the path "
-       "style)",
-       "出力した 26 件のうち 3 件は出力ﾌｧｲﾙの場所から見つかりません (ﾊﾟｽの指定を確認してください)"},
+       "3 of 26 lines not found from the output file (path style?)",
+       "26 件中 3 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
   };
   std::set<K> covered;
   for (const Row& row : rows) {
