@@ -31,28 +31,50 @@ bool KeptAsItIs(std::string_view path, PathSyntax syntax) {
   return IsUrl(path) || (syntax == PathSyntax::Posix && IsWindowsAbsolutePath(path));
 }
 
-// RelativePath, made to name `target` where a player finds it: a player joins the line to the
-// folder of the playlist as its path is spelled, and the file system takes each ".." from the
-// folder that a linked folder leads to. The lexical way is kept where it reaches the target's
-// folder (the same device and inode) or where that folder cannot be found; otherwise the way is
-// the one between the real folders, which have no links for ".." to pass.
-std::string PlayableRelativePath(std::string_view base, std::string_view target,
-                                 PathSyntax syntax) {
-  std::string lexical = RelativePath(base, target, syntax);
+// The folder part of RelativePath from `base` to a file in `targetFolder`, made to name that
+// folder where a player finds it: a player joins the line to the folder of the playlist as its
+// path is spelled, and the file system takes each ".." from the folder that a linked folder leads
+// to. The lexical way is kept where it reaches the target folder (the same device and inode) or
+// where that folder cannot be found; otherwise the way is the one between the real folders, which
+// have no links for ".." to pass.
+std::string PlayableWay(std::string_view base, std::string_view targetFolder, PathSyntax syntax) {
+  std::string lexical = RelativePath(base, targetFolder, syntax);
   // Without "..", the line descends from the base folder by the names of the target's own path.
   if (syntax != PathSyntax::Posix || !HasDotDot(lexical, syntax)) return lexical;
   const std::string baseFolder(FolderPart(base));
-  const std::string targetFolder(FolderPart(target));
-  const auto meant = IdentityOf(targetFolder);
-  if (!meant || IdentityOf(baseFolder + std::string(FolderPart(lexical))) == meant) return lexical;
+  const auto meant = IdentityOf(std::string(targetFolder));
+  if (!meant || IdentityOf(baseFolder + lexical) == meant) return lexical;
   const auto realBase = RealPath(baseFolder);
-  const auto realTarget = RealPath(targetFolder);
+  const auto realTarget = RealPath(std::string(targetFolder));
   if (!realBase || !realTarget) return lexical;
-  return RelativePath(WithSeparator(*realBase),
-                      WithSeparator(*realTarget) + std::string(FileNamePart(target)));
+  return RelativePath(WithSeparator(*realBase), WithSeparator(*realTarget));
+}
+
+// The relative line from the folder of `base` to `target`, through `ways` when given.
+std::string PlayableRelativePath(std::string_view base, std::string_view target, PathSyntax syntax,
+                                 RelativeWays* ways) {
+  const std::string_view folder = FolderPart(target, syntax);
+  std::string line =
+      ways != nullptr ? ways->Way(base, folder, syntax) : PlayableWay(base, folder, syntax);
+  line += FileNamePart(target, syntax);
+  return line;
 }
 
 }  // namespace
+
+const std::string& RelativeWays::Way(std::string_view base, std::string_view targetFolder,
+                                     PathSyntax syntax) {
+  const std::string_view baseFolder = FolderPart(base, syntax);
+  if (baseFolder != baseFolder_) {
+    baseFolder_ = baseFolder;
+    ways_.clear();
+  }
+  auto found = ways_.find(std::string(targetFolder));
+  if (found == ways_.end()) {
+    found = ways_.emplace(targetFolder, PlayableWay(base, targetFolder, syntax)).first;
+  }
+  return found->second;
+}
 
 std::string RelativePath(std::string_view base, std::string_view target, PathSyntax syntax) {
   if (!SamePath(DrivePart(base, syntax), DrivePart(target, syntax), syntax))
@@ -80,7 +102,7 @@ std::string RelativePath(std::string_view base, std::string_view target, PathSyn
   return result;
 }
 
-std::string EntryText(const Workspace& workspace, std::size_t index) {
+std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWays* ways) {
   const std::string& path = workspace.list.Entry(index).Path;
   const PathSyntax syntax = workspace.syntax;
   const int style = workspace.settings.Path;
@@ -92,10 +114,10 @@ std::string EntryText(const Workspace& workspace, std::size_t index) {
       text = FileNamePart(path, syntax);
       break;
     case psRelativeToInput:
-      text = PlayableRelativePath(workspace.InputFolder, path, syntax);
+      text = PlayableRelativePath(workspace.InputFolder, path, syntax, ways);
       break;
     case psRelativeToOutput:
-      text = PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax);
+      text = PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax, ways);
       break;
     case psAbsolute:
       text = path;
@@ -120,10 +142,11 @@ std::string DisplayedPath(const Workspace& workspace, std::string_view path) {
       return std::string(FileNamePart(path, syntax));
     case psRelativeToInput:
       if (workspace.InputFolder.empty()) break;
-      return PlayableRelativePath(workspace.InputFolder, path, syntax);
+      return PlayableRelativePath(workspace.InputFolder, path, syntax, nullptr);
     case psRelativeToOutput:
       if (workspace.OutputFileName.empty()) break;
-      return PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax);
+      return PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax,
+                                  nullptr);
     case psUrl:
       return FileUrlOf(path);
     case psAbsolute:

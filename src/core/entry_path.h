@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/workspace.h"
 
@@ -18,6 +19,20 @@ namespace quillarno {
 std::string RelativePath(std::string_view base, std::string_view target,
                          PathSyntax syntax = kHostSyntax);
 
+// The relative ways that one command has found, from a base folder to the folders of its entries:
+// the file system is then asked once per folder, not once per line. Meant for the lines of one
+// command only, since links may change between commands.
+class RelativeWays {
+ public:
+  // The folder part of the relative line from the folder of `base` to `targetFolder` (a folder
+  // part, ending in a separator), as EntryText makes it.
+  const std::string& Way(std::string_view base, std::string_view targetFolder, PathSyntax syntax);
+
+ private:
+  std::string baseFolder_;
+  std::unordered_map<std::string, std::string> ways_;  // by target folder
+};
+
 // The output line of the entry at `index` in the path style of the settings, read at the call
 // together with the texts of the input and output boxes. A style outside the five gives "".
 //
@@ -28,8 +43,9 @@ std::string RelativePath(std::string_view base, std::string_view target,
 // with "./" (Windows ".\") instead, so that no reader takes it for a comment or drops the blank.
 // psUrl gives the entry's "file://" URL (FileUrlOf). A URL entry, and on the host an entry that is
 // a Windows full path ("C:\Music\a.mp3", read from a Windows player's playlist), is written as it
-// is in every style.
-std::string EntryText(const Workspace& workspace, std::size_t index);
+// is in every style. `ways`, when given, keeps the relative ways for the next calls of the same
+// command.
+std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWays* ways = nullptr);
 
 // What the table shows of the full path `path` in the path style of the settings: as EntryText,
 // without the "./" before a "#" or a blank, except that a relative style with an empty base box,

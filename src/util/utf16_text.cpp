@@ -114,6 +114,10 @@ std::string BytesFromUtf16(std::u16string_view text) {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     char32_t code = 0;
     const std::size_t length = DecodeOne(bytes, at, code);
     if (length == 0) return false;
