@@ -226,9 +226,13 @@ class LinkedFolderTest : public ::testing::Test {
     }
     return lines;
   }
-  // Writes the output and reads it back: the entries must be the same files.
+  // Writes the output (the lines of Lines(), found once per folder) and reads it back: the
+  // entries must be the same files.
   void ExpectTheSameFilesReadBack() {
     const OutputResult result = MakeM3uOutput(workspace);
+    std::string text = "# \r\n";
+    for (const std::string& line : Lines()) text += line + "\r\n";
+    EXPECT_EQ(testing::ReadFile(workspace.OutputFileName), text);
     EXPECT_EQ(result.unfindable.count, 0u) << ::testing::PrintToString(result.unfindable.examples);
     Workspace back;
     ReadPlaylistIntoList(back, workspace.OutputFileName);
