@@ -13,13 +13,6 @@ std::string_view FolderWithoutDrive(std::string_view path, PathSyntax syntax) {
   return folder.size() > drive.size() ? folder.substr(drive.size()) : std::string_view();
 }
 
-bool HasDotDot(std::string_view path, PathSyntax syntax) {
-  for (const std::string_view name : SplitFolderNames(FolderPart(path, syntax), syntax)) {
-    if (name == "..") return true;
-  }
-  return false;
-}
-
 std::string WithSeparator(std::string folder) {
   if (!EndsWithSeparator(folder)) folder += PathSeparator();
   return folder;
@@ -40,7 +33,7 @@ bool KeptAsItIs(std::string_view path, PathSyntax syntax) {
 std::string PlayableWay(std::string_view base, std::string_view targetFolder, PathSyntax syntax) {
   std::string lexical = RelativePath(base, targetFolder, syntax);
   // Without "..", the line descends from the base folder by the names of the target's own path.
-  if (syntax != PathSyntax::Posix || !HasDotDot(lexical, syntax)) return lexical;
+  if (syntax != PathSyntax::Posix || !HasDotDotSegment(lexical, syntax)) return lexical;
   const std::string baseFolder(FolderPart(base));
   const auto meant = IdentityOf(std::string(targetFolder));
   if (!meant || IdentityOf(baseFolder + lexical) == meant) return lexical;

@@ -2,21 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
-
-#include <algorithm>
-#include <optional>
 
 #include "util/cp932_text.h"
 #include "util/filedir.h"
 #include "util/path_parts.h"
+#include "util/real_path.h"
 #include "util/stru3.h"
 #include "util/utf16_text.h"
 
@@ -72,38 +70,21 @@ enum class LineUse {
   kResolved,  // the text given is the entry's full path
 };
 
-bool HasDotDot(std::string_view path) {
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (path.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // The file (not a folder) that `line` names relative to `folder`, or nothing: the lexical full
 // path ("." and ".." folded in the text) where that is the file the file system finds; otherwise,
 // when ".." passes a linked folder, the file in the folder it really lies in.
 std::optional<std::string> FileInFolder(std::string_view line, std::string_view folder) {
   std::string lexical = AbsolutePath(line, folder);
-  if (!HasDotDot(line))
+  if (!HasDotDotSegment(line))
     return FileExists(lexical) ? std::optional(std::move(lexical)) : std::nullopt;
   const std::string physical =
       DrivePart(line).empty() ? std::string(folder) + std::string(line) : std::string(line);
-  struct stat found {};
-  if (::stat(physical.c_str(), &found) != 0 || S_ISDIR(found.st_mode)) return std::nullopt;
-  struct stat named {};
-  if (::stat(lexical.c_str(), &named) == 0 && named.st_dev == found.st_dev &&
-      named.st_ino == found.st_ino) {
-    return lexical;
-  }
-  const std::string parent(FolderPart(physical));
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(parent.c_str(), nullptr),
-                                                         &std::free);
+  if (!FileExists(physical)) return std::nullopt;
+  if (IdentityOf(lexical) == IdentityOf(physical)) return lexical;
+  auto real = RealPath(std::string(FolderPart(physical)));
   if (!real) return std::nullopt;
-  std::string resolved(real.get());
-  if (!EndsWithSeparator(resolved)) resolved += PathSeparator();
-  return resolved + std::string(FileNamePart(physical));
+  if (!EndsWithSeparator(*real)) *real += PathSeparator();
+  return *real + std::string(FileNamePart(physical));
 }
 
 std::string_view WithoutBlanksAround(std::string_view text) {
@@ -197,13 +178,13 @@ class PlaylistGraph {
     }
     FileIdentity identity;
     std::string text = ReadWholeFile(path, &identity, kMaxPlaylistBytes);
+    // Renamed or replaced since the stat: the file read is the one that counts.
+    if (const int known = Known(identity, path); known >= 0) return known;
     // "Unicode" text as Windows tools save it: the lines are read from its UTF-8 form (at most
     // half as long again, which keeps the offsets of Line within their 32 bits).
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
       text = Utf8FromUtf16Bytes(std::string_view(text).substr(2), text[0] == '\xFE');
     }
-    // Renamed or replaced since the stat: the file read is the one that counts.
-    if (const int known = Known(identity, path); known >= 0) return known;
 
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back(Node{path, identity, std::move(text), {}, {}, 0, 0, true});

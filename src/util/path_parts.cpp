@@ -116,6 +116,18 @@ std::string_view FolderOfFile(std::string_view path, PathSyntax syntax) {
   return root ? folder : within;
 }
 
+bool HasDotDotSegment(std::string_view path, PathSyntax syntax) {
+  const char sep = PathSeparator(syntax);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size();
+       i = i < path.size() ? NextChar(path, i, syntax) : i + 1) {
+    if (i < path.size() && path[i] != sep) continue;
+    if (path.substr(start, i - start) == "..") return true;
+    start = i + 1;
+  }
+  return false;
+}
+
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax) {
   const char sep = PathSeparator(syntax);
   bool last = false;

@@ -53,6 +53,9 @@ std::vector<std::string_view> SplitFolderNames(std::string_view folder,
 // except that a root keeps it ("C:\", "/"); empty when the path names no folder.
 std::string_view FolderOfFile(std::string_view path, PathSyntax syntax = kHostSyntax);
 
+// True when one of the names between the separators of the path is "..".
+bool HasDotDotSegment(std::string_view path, PathSyntax syntax = kHostSyntax);
+
 // True when the last character of the text is the folder separator.
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax = kHostSyntax);
 

@@ -156,6 +156,18 @@ TEST(PathParts, FileUrlsReadBackAsTheirPaths) {
   }
 }
 
+TEST(PathParts, DotDotSegments) {
+  for (const char* path : {"..", "../a", "a/../b", "a/..", "/a/../"}) {
+    EXPECT_TRUE(HasDotDotSegment(path)) << path;
+  }
+  for (const char* path : {"", "a..b/c", "...", "a/.../b", "./a", "..a/b", "a\\..\\b"}) {
+    EXPECT_FALSE(HasDotDotSegment(path)) << path;
+  }
+  EXPECT_TRUE(HasDotDotSegment("a\\..\\b", PathSyntax::Windows));
+  // 表 (0x95 0x5C) holds no separator: "\x95\x5C.." is one name.
+  EXPECT_FALSE(HasDotDotSegment("\x95\x5C..", PathSyntax::Windows));
+}
+
 TEST(PathParts, WindowsFullPaths) {
   for (const char* text : {"C:\\Music\\a.mp3", "z:/a.mp3", "C:\\", "\\\\nas\\music\\a.mp3"}) {
     EXPECT_TRUE(IsWindowsAbsolutePath(text)) << text;
