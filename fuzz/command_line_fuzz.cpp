@@ -37,13 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (cl.help || cl.version) return 0;
   const Settings& s = cl.settings;
-  const bool sound =
-      (!cl.output || !cl.output->empty()) && (!cl.saveList || !cl.saveList->empty()) &&
-      !cl.inputs.empty() && !HasLineBreak(s.Comment) && s.Shuffle >= 0 && s.Shuffle <= 2 &&
-      s.Path >= 0 && s.Path <= 3 && s.DivideCount >= 1 && s.DivideCount <= 32767 &&
-      s.FigureCount >= 1 && s.FigureCount <= 10 && s.StartNumber >= 0 && s.StartNumber <= 32767 &&
-      (s.Extm3u || s.Extmp3 || s.Extmp4 || !s.ExtOther.empty() || cl.settingsFile) &&
-      (!cl.count || (*cl.count >= 0 && *cl.count <= 32767));
+  const bool sound = (!cl.output || !cl.output->empty()) &&
+                     (!cl.saveList || !cl.saveList->empty()) && !cl.inputs.empty() &&
+                     !HasLineBreak(s.Comment) && s.Shuffle >= 0 && s.Shuffle <= 2 && s.Path >= 0 &&
+                     s.Path <= psUrl && (s.LineEnd == leCrLf || s.LineEnd == leLf) &&
+                     s.DivideCount >= 1 && s.DivideCount <= 32767 && s.FigureCount >= 1 &&
+                     s.FigureCount <= 10 && s.StartNumber >= 0 && s.StartNumber <= 32767 &&
+                     (s.Extm3u || s.Extmp3 || s.Extmp4 || !s.ExtOther.empty() || cl.settingsFile) &&
+                     (!cl.count || (*cl.count >= 0 && *cl.count <= 32767));
   if (!sound) std::abort();
   return 0;
 }

@@ -1,7 +1,7 @@
 // The playlist reader on any bytes: reading never fails but with the program's own errors, and a
 // list read and saved as an original playlist reads back as the same entries with the same play
-// rates. The playlist's folder holds a music file and a second playlist that includes the first,
-// for entry lines and includes to find.
+// rates. The playlist's folder holds two music files (one with a Japanese name, for lines in
+// Shift_JIS) and a second playlist that includes the first, for entry lines and includes to find.
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,7 @@ const std::string& Folder() {
   static const std::string folder = [] {
     const std::string f = FuzzFolder();
     std::ofstream(f + "song.mp3");
+    std::ofstream(f + "\xE6\x9B\xB2.mp3");  // 曲, 0x8B 0xC8 in Shift_JIS
     std::ofstream(f + "other.m3u") << "#play%=50\r\nsong.mp3\r\n#include=fuzz.m3u\r\n";
     return f;
   }();

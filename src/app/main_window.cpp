@@ -755,7 +755,15 @@ void TFMain::BOutputFileClick() {
 }
 
 void TFMain::MFMakem3uClick() {
-  Command([&] { MakeM3uOutput(workspace_); });
+  Command([&] {
+    const OutputResult result = MakeM3uOutput(workspace_);
+    // Most often bare names beside a library in sub-folders: the text points at the path style.
+    const UnfindableLines& found = result.unfindable;
+    if (found.count > 0) {
+      ShowStatus(
+          InWindowLanguage({MessageKind::kUnfindableLinesWritten, {found.count, found.lines}}));
+    }
+  });
 }
 
 void TFMain::MFSaveClick() {

@@ -21,6 +21,10 @@ constexpr const char* kFooter =
 them on the window's input box: a folder is searched, a playlist (.m3u, .m3u8) is read with its
 play rates, anything else is ignored. The inputs are gathered once; --list, --save-list and -o
 act on that one list, in that order.
+--path url writes each entry as a percent-encoded file:// URL, which VLC, mpv, ogg123 and
+audacious read (names with "#", "%" or Shift_JIS bytes included); mpg123 and mplayer do not.
+--line-ends lf suits GStreamer's gst-play, which takes a CR for part of the name.
+After writing, a warning counts the lines that name no file from where their playlist lies.
 Exit status: 0 done; 1 a failure, nothing found in the inputs among them (a message on standard
 error); 2 a usage error.)";
 
@@ -28,7 +32,7 @@ error); 2 a usage error.)";
 // last one given; whether and where an option was given tells the parse order.
 struct Values {
   std::vector<std::string> inputs;
-  std::string output, saveList, inputFolder, settingsFile, order, path, ext, comment;
+  std::string output, saveList, inputFolder, settingsFile, order, path, ext, comment, lineEnds;
   int count = 0, divideList = 0, divideFiles = 0, digits = 1, start = 1;
   std::uint64_t seed = 0;
   bool flag = false;  // flags tell by their place in the parse order
@@ -38,6 +42,7 @@ struct Values {
 // The options that set a field of the settings record, laid over it in the order given.
 struct Given {
   CLI::Option *output, *saveList, *inputFolder, *settingsFile, *order, *path, *ext, *comment;
+  CLI::Option* lineEnds;
   CLI::Option *count, *divideList, *divideFiles, *digits, *start, *seed;
   CLI::Option *usePercent, *noUsePercent, *subfolders, *noSubfolders, *duplicates, *noDuplicates;
   CLI::Option *noDivide, *backup, *noBackup;
@@ -87,8 +92,8 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
                 ->type_name("N")
                 ->check(CLI::Range(0, 32767));
   g.path = a.add_option("--path", v.path, "how entry paths are written (default output)")
-               ->type_name("name|input|output|absolute")
-               ->check(Choices({"name", "input", "output", "absolute"}));
+               ->type_name("name|input|output|absolute|url")
+               ->check(Choices({"name", "input", "output", "absolute", "url"}));
   g.inputFolder = a.add_option("--input-folder", v.inputFolder,
                                "base of --path input (default: what the inputs set)")
                       ->type_name("DIR");
@@ -113,6 +118,10 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
   g.start = a.add_option("--start", v.start, "number of the first file (default 1)")
                 ->type_name("N")
                 ->check(CLI::Range(0, 32767));
+  g.lineEnds =
+      a.add_option("--line-ends", v.lineEnds, "line ends of the files written (default crlf)")
+          ->type_name("crlf|lf")
+          ->check(Choices({"crlf", "lf"}));
   g.comment = a.add_option("--comment", v.comment, "text after \"# \" on every file's first line")
                   ->type_name("TEXT")
                   ->check(kOneLine);
@@ -172,7 +181,8 @@ void Apply(const CLI::App& app, const Values& v, const Given& g, Settings& s) {
   static const std::map<std::string, PathStyle> kPaths = {{"name", psNoPath},
                                                           {"input", psRelativeToInput},
                                                           {"output", psRelativeToOutput},
-                                                          {"absolute", psAbsolute}};
+                                                          {"absolute", psAbsolute},
+                                                          {"url", psUrl}};
   for (const CLI::Option* o : app.parse_order()) {
     if (o == g.order) s.Shuffle = kOrders.at(v.order);
     if (o == g.path) s.Path = kPaths.at(v.path);
@@ -196,6 +206,7 @@ void Apply(const CLI::App& app, const Values& v, const Given& g, Settings& s) {
     if (o == g.comment) s.Comment = v.comment;
     if (o == g.extInf || o == g.noExtInf) s.ExtInf = o == g.extInf;
     if (o == g.spreadArtists || o == g.noSpreadArtists) s.SpreadArtists = o == g.spreadArtists;
+    if (o == g.lineEnds) s.LineEnd = v.lineEnds == "lf" ? leLf : leCrLf;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "input/input_selection.h"
 #include "input/tag_reader.h"
 #include "util/filedir.h"
+#include "util/messages.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -66,21 +67,16 @@ std::string TooFewDigits(const Workspace& workspace) {
          std::to_string(s.FigureCount);
 }
 
-// Tells on standard error how many entries name no existing file, with the first few: a player
-// skips them (a Windows path such as "C:\Music\a.mp3" read from a playlist names no file here).
-void WarnOfMissingFiles(const SpecifiedList& list) {
-  constexpr std::size_t kShown = 3;
-  std::size_t missing = 0;
+// Tells on standard error how many lines of the playlist `file` name no file from its folder,
+// with the first few: a player skips them. `kind` words the count.
+void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file,
+                           MessageKind kind) {
+  if (found.count == 0) return;
   std::string shown;
-  for (const SpecifiedEntry& entry : list.Entries()) {
-    if (IsUrl(entry.Path) || FileExists(entry.Path)) continue;
-    if (++missing <= kShown) shown += "\n  " + NameForMessage(entry.Path);
-  }
-  if (missing == 0) return;
-  std::fprintf(stderr,
-               "%s: warning: %zu of %zu entries name no existing file; players will skip %s:%s%s\n",
-               kProgram, missing, list.EntryCount(), missing == 1 ? "it" : "them", shown.c_str(),
-               missing > kShown ? "\n  ..." : "");
+  for (const std::string& line : found.examples) shown += "\n  " + NameForMessage(line);
+  const Message message(kind, {found.count, found.lines, MessageValue::File(file)});
+  std::fprintf(stderr, "%s: warning: %s:%s%s\n", kProgram, message.Text(Language::kEnglish).c_str(),
+               shown.c_str(), found.count > found.examples.size() ? "\n  ..." : "");
 }
 
 // What the program was doing, for a failure that cannot say it itself (out of memory).
@@ -146,6 +142,13 @@ int Run(const CommandLine& cl) {
     SaveOriginalPlaylist(workspace, file);
     report("Saved " + std::to_string(workspace.list.EntryCount()) +
            " entries: " + NameForMessage(file));
+    if (!cl.quiet) {
+      UnfindableLines found;
+      for (const SpecifiedEntry& entry : workspace.list.Entries()) {
+        found.Check(entry.Path, FolderPart(file));
+      }
+      WarnOfUnfindableLines(found, file, MessageKind::kUnfindableLines);
+    }
   }
   g_doing = "making the output";
   if (cl.output) {
@@ -157,8 +160,15 @@ int Run(const CommandLine& cl) {
       return 1;
     }
     report(Summary(result));
+    if (!cl.quiet) {
+      const bool relative = workspace.settings.Path == psNoPath ||
+                            workspace.settings.Path == psRelativeToInput ||
+                            workspace.settings.Path == psRelativeToOutput;
+      WarnOfUnfindableLines(
+          result.unfindable, workspace.OutputFileName,
+          relative ? MessageKind::kUnfindableLinesSeePathOption : MessageKind::kUnfindableLines);
+    }
   }
-  if (!cl.quiet && (cl.output || cl.saveList)) WarnOfMissingFiles(workspace.list);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/entry_path.h"
 
 #include "util/path_compare.h"
+#include "util/real_path.h"
 
 namespace quillarno {
 namespace {
@@ -12,7 +13,61 @@ std::string_view FolderWithoutDrive(std::string_view path, PathSyntax syntax) {
   return folder.size() > drive.size() ? folder.substr(drive.size()) : std::string_view();
 }
 
+std::string WithSeparator(std::string folder) {
+  if (!EndsWithSeparator(folder)) folder += PathSeparator();
+  return folder;
+}
+
+// An entry that every style writes and shows as it is: a URL, and on the host a Windows full path
+// (read from a playlist of a Windows player), which names no file here and belongs to no folder.
+bool KeptAsItIs(std::string_view path, PathSyntax syntax) {
+  return IsUrl(path) || (syntax == PathSyntax::Posix && IsWindowsAbsolutePath(path));
+}
+
+// The folder part of RelativePath from `base` to a file in `targetFolder`, made to name that
+// folder where a player finds it: a player joins the line to the folder of the playlist as its
+// path is spelled, and the file system takes each ".." from the folder that a linked folder leads
+// to. The lexical way is kept where it reaches the target folder (the same device and inode) or
+// where that folder cannot be found; otherwise the way is the one between the real folders, which
+// have no links for ".." to pass.
+std::string PlayableWay(std::string_view base, std::string_view targetFolder, PathSyntax syntax) {
+  std::string lexical = RelativePath(base, targetFolder, syntax);
+  // Without "..", the line descends from the base folder by the names of the target's own path.
+  if (syntax != PathSyntax::Posix || !HasDotDotSegment(lexical, syntax)) return lexical;
+  const std::string baseFolder(FolderPart(base));
+  const auto meant = IdentityOf(std::string(targetFolder));
+  if (!meant || IdentityOf(baseFolder + lexical) == meant) return lexical;
+  const auto realBase = RealPath(baseFolder);
+  const auto realTarget = RealPath(std::string(targetFolder));
+  if (!realBase || !realTarget) return lexical;
+  return RelativePath(WithSeparator(*realBase), WithSeparator(*realTarget));
+}
+
+// The relative line from the folder of `base` to `target`, through `ways` when given.
+std::string PlayableRelativePath(std::string_view base, std::string_view target, PathSyntax syntax,
+                                 RelativeWays* ways) {
+  const std::string_view folder = FolderPart(target, syntax);
+  std::string line =
+      ways != nullptr ? ways->Way(base, folder, syntax) : PlayableWay(base, folder, syntax);
+  line += FileNamePart(target, syntax);
+  return line;
+}
+
 }  // namespace
+
+const std::string& RelativeWays::Way(std::string_view base, std::string_view targetFolder,
+                                     PathSyntax syntax) {
+  const std::string_view baseFolder = FolderPart(base, syntax);
+  if (baseFolder != baseFolder_) {
+    baseFolder_ = baseFolder;
+    ways_.clear();
+  }
+  auto found = ways_.find(std::string(targetFolder));
+  if (found == ways_.end()) {
+    found = ways_.emplace(targetFolder, PlayableWay(base, targetFolder, syntax)).first;
+  }
+  return found->second;
+}
 
 std::string RelativePath(std::string_view base, std::string_view target, PathSyntax syntax) {
   if (!SamePath(DrivePart(base, syntax), DrivePart(target, syntax), syntax))
@@ -40,45 +95,53 @@ std::string RelativePath(std::string_view base, std::string_view target, PathSyn
   return result;
 }
 
-std::string EntryText(const Workspace& workspace, std::size_t index) {
+std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWays* ways) {
   const std::string& path = workspace.list.Entry(index).Path;
   const PathSyntax syntax = workspace.syntax;
-  if (IsUrl(path) && workspace.settings.Path >= psNoPath && workspace.settings.Path <= psAbsolute) {
-    return path;  // a stream is written as it is, in every style
-  }
+  const int style = workspace.settings.Path;
+  if (style < psNoPath || style > psUrl) return {};
+  if (KeptAsItIs(path, syntax)) return path;
   std::string text;
-  switch (workspace.settings.Path) {
+  switch (style) {
     case psNoPath:
       text = FileNamePart(path, syntax);
       break;
     case psRelativeToInput:
-      text = RelativePath(workspace.InputFolder, path, syntax);
+      text = PlayableRelativePath(workspace.InputFolder, path, syntax, ways);
       break;
     case psRelativeToOutput:
-      text = RelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax);
+      text = PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax, ways);
       break;
     case psAbsolute:
       text = path;
       break;
+    case psUrl:
+      return FileUrlOf(path);
   }
-  // A line that begins with "#" is a comment to every reader: "#1 Hit.mp3" is written as the
-  // same file in the current folder, "./#1 Hit.mp3".
-  if (text.starts_with('#')) text.insert(0, syntax == PathSyntax::Windows ? ".\\" : "./");
+  // A line that begins with "#" is a comment to every reader, and most players drop the blanks
+  // at the start of a line: "#1 Hit.mp3" and " Intro.mp3" are written as the same files in the
+  // current folder, "./#1 Hit.mp3" and "./ Intro.mp3".
+  if (text.starts_with('#') || text.starts_with(' ') || text.starts_with('\t')) {
+    text.insert(0, syntax == PathSyntax::Windows ? ".\\" : "./");
+  }
   return text;
 }
 
 std::string DisplayedPath(const Workspace& workspace, std::string_view path) {
   const PathSyntax syntax = workspace.syntax;
-  if (IsUrl(path)) return std::string(path);
+  if (KeptAsItIs(path, syntax)) return std::string(path);
   switch (workspace.settings.Path) {
     case psNoPath:
       return std::string(FileNamePart(path, syntax));
     case psRelativeToInput:
       if (workspace.InputFolder.empty()) break;
-      return RelativePath(workspace.InputFolder, path, syntax);
+      return PlayableRelativePath(workspace.InputFolder, path, syntax, nullptr);
     case psRelativeToOutput:
       if (workspace.OutputFileName.empty()) break;
-      return RelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax);
+      return PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax,
+                                  nullptr);
+    case psUrl:
+      return FileUrlOf(path);
     case psAbsolute:
       break;
   }

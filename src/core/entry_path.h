@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/workspace.h"
 
@@ -18,15 +19,37 @@ namespace quillarno {
 std::string RelativePath(std::string_view base, std::string_view target,
                          PathSyntax syntax = kHostSyntax);
 
+// The relative ways that one command has found, from a base folder to the folders of its entries:
+// the file system is then asked once per folder, not once per line. Meant for the lines of one
+// command only, since links may change between commands.
+class RelativeWays {
+ public:
+  // The folder part of the relative line from the folder of `base` to `targetFolder` (a folder
+  // part, ending in a separator), as EntryText makes it.
+  const std::string& Way(std::string_view base, std::string_view targetFolder, PathSyntax syntax);
+
+ private:
+  std::string baseFolder_;
+  std::unordered_map<std::string, std::string> ways_;  // by target folder
+};
+
 // The output line of the entry at `index` in the path style of the settings, read at the call
-// together with the texts of the input and output boxes. A style outside the four gives "". A
-// line that would begin with "#" (a name such as "#1 Hit.mp3") begins with "./" (Windows ".\")
-// instead, so that no reader takes it for a comment. A URL entry is written as it is.
-std::string EntryText(const Workspace& workspace, std::size_t index);
+// together with the texts of the input and output boxes. A style outside the five gives "".
+//
+// A relative line is the lexical way of RelativePath where the file system finds the entry's
+// folder that way from the base folder (as a player joins the line to the playlist's folder);
+// where a linked folder sends ".." elsewhere, it is the way between the real folders, without
+// links. A line that would begin with "#" (a name such as "#1 Hit.mp3"), a space or a tab begins
+// with "./" (Windows ".\") instead, so that no reader takes it for a comment or drops the blank.
+// psUrl gives the entry's "file://" URL (FileUrlOf). A URL entry, and on the host an entry that is
+// a Windows full path ("C:\Music\a.mp3", read from a Windows player's playlist), is written as it
+// is in every style. `ways`, when given, keeps the relative ways for the next calls of the same
+// command.
+std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWays* ways = nullptr);
 
 // What the table shows of the full path `path` in the path style of the settings: as EntryText,
-// except that a relative style with an empty base box, and no style selected, show `path` itself
-// (and a URL is always shown as it is).
+// without the "./" before a "#" or a blank, except that a relative style with an empty base box,
+// and no style selected, show `path` itself.
 std::string DisplayedPath(const Workspace& workspace, std::string_view path);
 
 }  // namespace quillarno

@@ -207,7 +207,8 @@ OutputList BuildOutputList(const Workspace& workspace) {
   const std::vector<std::size_t> drawn = DrawOutputEntries(workspace);
   OutputList output;
   output.reserve(drawn.size());
-  for (const std::size_t e : drawn) output.push_back(EntryText(workspace, e));
+  RelativeWays ways;
+  for (const std::size_t e : drawn) output.push_back(EntryText(workspace, e, &ways));
   if (!workspace.settings.SpreadArtists && !workspace.settings.ExtInf) return output;
   return AddTrackInfo(workspace, drawn, std::move(output));
 }

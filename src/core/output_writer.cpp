@@ -63,21 +63,22 @@ std::string DividedFileName(std::string_view outputFileName, int number, int fig
   return name;
 }
 
-std::string FileText(std::span<const std::string> lines) {
+std::string FileText(std::span<const std::string> lines, std::string_view lineEnd) {
   std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + 2;
+  for (const auto& line : lines) size += line.size() + lineEnd.size();
   std::string text;
   text.reserve(size);
   for (const auto& line : lines) {
     text += line;
-    text += "\r\n";
+    text += lineEnd;
   }
   return text;
 }
 
 void WriteList(const std::string& fileName, std::span<const std::string> lines,
                const Settings& settings) {
-  WriteTextFile(fileName, FileText(lines), settings.MakeBackup ? Backup::Keep : Backup::None);
+  WriteTextFile(fileName, FileText(lines, LineEndText(settings.LineEnd)),
+                settings.MakeBackup ? Backup::Keep : Backup::None);
 }
 
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
@@ -85,8 +86,14 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   OutputResult result;
   const std::vector<std::string> header = HeaderLines(settings);
   const std::size_t linesPerEntry = settings.ExtInf ? 2 : 1;
+  const auto checkLines = [&] {
+    if (workspace.syntax != kHostSyntax) return;
+    result.unfindable =
+        FindUnfindableLines(outputList, FolderPart(workspace.OutputFileName, workspace.syntax));
+  };
 
   if (!settings.DividePlaylist) {
+    checkLines();
     outputList.insert(outputList.begin(), header.begin(), header.end());
     WriteList(workspace.OutputFileName, outputList, settings);
     result.files.push_back(workspace.OutputFileName);
@@ -103,6 +110,7 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
     return result;
   }
 
+  checkLines();
   const int outputCount = workspace.OutputCount;
   int number = settings.StartNumber;
   std::size_t next = 0;  // lines before it have moved into a file
@@ -124,7 +132,7 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
               outputList.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(part));
     result.files.push_back(
         DividedFileName(workspace.OutputFileName, number, settings.FigureCount, workspace.syntax));
-    texts.push_back(FileText(part));
+    texts.push_back(FileText(part, LineEndText(settings.LineEnd)));
     result.entries += (end - next) / linesPerEntry;
     next = end;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/output_list.h"
+#include "core/unfindable_lines.h"
 #include "core/workspace.h"
 
 namespace quillarno {
@@ -24,6 +25,8 @@ struct OutputResult {
   std::vector<std::string> files;  // in the order written
   std::size_t entries = 0;         // entry lines written, comment lines not counted
   bool digitCheckFailed = false;   // refused: nothing written
+  // The entry lines that no player finds from the output file's folder (host paths only).
+  UnfindableLines unfindable;
 };
 
 // "# " followed by the comment of the settings.
@@ -53,20 +56,21 @@ bool DigitCheck(const Settings& settings, int outputCount);
 std::string DividedFileName(std::string_view outputFileName, int number, int figureCount,
                             PathSyntax syntax = kHostSyntax);
 
-// The lines, each followed by CR LF.
-std::string FileText(std::span<const std::string> lines);
+// The lines, each followed by `lineEnd`.
+std::string FileText(std::span<const std::string> lines, std::string_view lineEnd = "\r\n");
 
-// Writes the lines as the whole file, keeping a backup of the file replaced when MakeBackup is
-// on. Throws IoError.
+// Writes the lines as the whole file, with the line ends of the settings, keeping a backup of the
+// file replaced when MakeBackup is on. Throws IoError.
 void WriteList(const std::string& fileName, std::span<const std::string> lines,
                const Settings& settings);
 
 // Writes the output list, which it consumes, as the options of the workspace say, and sets the
 // final status text: "" when done, kDigitsTooFew when the digit check refuses. With ExtInf on,
 // every entry is two lines of the list, its #EXTINF line and its path, which stay together. The
-// files of a division are written together (WriteTextFiles): when one cannot be written none is
-// replaced, and a failure while they are replaced leaves those before it replaced; the IoError says
-// how many.
+// entry lines are checked against the folder of the output file (UnfindableLines) before they
+// are written. The files of a division are written together (WriteTextFiles): when one cannot
+// be written none is replaced, and a failure while they are replaced leaves those before it
+// replaced; the IoError says how many.
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace);
 
 // The output command: shows kOutputRunning, builds the output list and writes it. On failure the

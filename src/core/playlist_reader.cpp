@@ -2,21 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include <algorithm>
-#include <optional>
-
+#include "util/cp932_text.h"
 #include "util/filedir.h"
 #include "util/path_parts.h"
+#include "util/real_path.h"
 #include "util/stru3.h"
+#include "util/utf16_text.h"
 
 namespace quillarno {
 namespace {
@@ -51,9 +51,9 @@ void ForEachLineOf(std::string_view text, LineFn&& line) {
 struct Line {
   static constexpr std::int32_t kAsItIs = -1;     // taken as it is
   static constexpr std::int32_t kNamesFile = -2;  // names an existing file in its folder
-  static constexpr std::int32_t kUrl = -3;        // a URL, kept as it is and joined to nothing
+  static constexpr std::int32_t kKept = -3;       // a URL or a Windows full path, joined to nothing
   // Below: the entry is the node's resolved text number -4 - kind (a path the line's text does
-  // not spell out: a file behind a linked folder, a file URL, a line with "\" separators).
+  // not spell out: a file behind a linked folder, a file URL, a line spelled otherwise).
   static constexpr std::int32_t Resolved(std::size_t index) {
     return -4 - static_cast<std::int32_t>(index);
   }
@@ -66,42 +66,69 @@ struct Line {
 enum class LineUse {
   kAsItIs,    // relative to the working directory, or not an entry at all
   kInFolder,  // relative to the playlist's folder
-  kUrl,       // the URL itself
+  kKept,      // the line itself: a URL, or a Windows full path
   kResolved,  // the text given is the entry's full path
 };
-
-bool HasDotDot(std::string_view path) {
-  for (std::size_t start = 0; start <= path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (path.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // The file (not a folder) that `line` names relative to `folder`, or nothing: the lexical full
 // path ("." and ".." folded in the text) where that is the file the file system finds; otherwise,
 // when ".." passes a linked folder, the file in the folder it really lies in.
 std::optional<std::string> FileInFolder(std::string_view line, std::string_view folder) {
   std::string lexical = AbsolutePath(line, folder);
-  if (!HasDotDot(line))
+  if (!HasDotDotSegment(line))
     return FileExists(lexical) ? std::optional(std::move(lexical)) : std::nullopt;
   const std::string physical =
       DrivePart(line).empty() ? std::string(folder) + std::string(line) : std::string(line);
-  struct stat found {};
-  if (::stat(physical.c_str(), &found) != 0 || S_ISDIR(found.st_mode)) return std::nullopt;
-  struct stat named {};
-  if (::stat(lexical.c_str(), &named) == 0 && named.st_dev == found.st_dev &&
-      named.st_ino == found.st_ino) {
-    return lexical;
-  }
-  const std::string parent(FolderPart(physical));
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(parent.c_str(), nullptr),
-                                                         &std::free);
+  if (!FileExists(physical)) return std::nullopt;
+  if (IdentityOf(lexical) == IdentityOf(physical)) return lexical;
+  auto real = RealPath(std::string(FolderPart(physical)));
   if (!real) return std::nullopt;
-  std::string resolved(real.get());
-  if (!EndsWithSeparator(resolved)) resolved += PathSeparator();
-  return resolved + std::string(FileNamePart(physical));
+  if (!EndsWithSeparator(*real)) *real += PathSeparator();
+  return *real + std::string(FileNamePart(physical));
+}
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The text with its "\" separators made "/". A text that is not UTF-8 is taken as Shift_JIS,
+// whose second bytes may have the value of "\" inside a character (表 is 0x95 0x5C).
+std::string Slashed(std::string_view text) {
+  std::string slashed(text);
+  const PathSyntax syntax = IsValidUtf8(text) ? PathSyntax::Posix : PathSyntax::Windows;
+  for (std::size_t i = 0; i < slashed.size(); ++i) {
+    if (syntax == PathSyntax::Windows && IsLeadByte(static_cast<unsigned char>(slashed[i]))) {
+      ++i;
+    } else if (slashed[i] == '\\') {
+      slashed[i] = '/';
+    }
+  }
+  return slashed;
+}
+
+// The file that a line naming none as it is names as older Windows tools and careless hands
+// write it: with "\" separators; in Shift_JIS (CP932) where the names are UTF-8 here (a library
+// copied from Windows), which only a text that is not UTF-8 can be; with blanks or tabs around
+// it, which players drop. Tried in that order, the line as it is before the trimmed one.
+std::optional<std::string> FileOfOtherSpelling(std::string_view line, std::string_view folder) {
+  const auto otherwise = [folder](std::string_view text) -> std::optional<std::string> {
+    if (text.find('\\') != std::string_view::npos) {
+      if (auto file = FileInFolder(Slashed(text), folder)) return file;
+    }
+    if (IsValidUtf8(text)) return std::nullopt;
+    const auto utf8 = Utf8FromCp932(text);
+    if (!utf8) return std::nullopt;
+    if (auto file = FileInFolder(*utf8, folder)) return file;
+    if (utf8->find('\\') == std::string::npos) return std::nullopt;
+    return FileInFolder(Slashed(*utf8), folder);
+  };
+  if (auto file = otherwise(line)) return file;
+  const std::string_view trimmed = WithoutBlanksAround(line);
+  if (trimmed.empty() || trimmed.size() == line.size()) return std::nullopt;
+  if (auto file = FileInFolder(trimmed, folder)) return file;
+  return otherwise(trimmed);
 }
 
 struct IdentityHash {
@@ -153,6 +180,11 @@ class PlaylistGraph {
     std::string text = ReadWholeFile(path, &identity, kMaxPlaylistBytes);
     // Renamed or replaced since the stat: the file read is the one that counts.
     if (const int known = Known(identity, path); known >= 0) return known;
+    // "Unicode" text as Windows tools save it: the lines are read from its UTF-8 form (at most
+    // half as long again, which keeps the offsets of Line within their 32 bits).
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+      text = Utf8FromUtf16Bytes(std::string_view(text).substr(2), text[0] == '\xFE');
+    }
 
     const int index = static_cast<int>(nodes_.size());
     nodes_.push_back(Node{path, identity, std::move(text), {}, {}, 0, 0, true});
@@ -189,8 +221,10 @@ class PlaylistGraph {
       std::string_view includePath;
       if (IsIncludeLine(line, &includePath)) {
         std::string include = AbsolutePath(includePath, folder);
-        if (HasDotDot(includePath)) {
-          if (auto found = FileInFolder(includePath, folder)) include = std::move(*found);
+        if (auto found = FileInFolder(includePath, folder)) {
+          include = std::move(*found);
+        } else if (auto other = FileOfOtherSpelling(includePath, folder)) {
+          include = std::move(*other);
         }
         const int child = Load(include, depth + 1);
         lineCount += nodes_[child].lineCount;
@@ -239,9 +273,10 @@ class PlaylistGraph {
   // What an entry line names. A line that names an existing file (not a folder) in the
   // playlist's folder as it is written is that file (kNamesFile, or a resolved path behind a
   // linked folder). Otherwise: a file URL is the local file it names; another URL is kept as it
-  // is (kUrl); a line with "\" separators, as Windows players write them, is tried with "/".
+  // is (kKept); a file the line names as spelled otherwise (FileOfOtherSpelling) is that file; a
+  // Windows full path, which names no file here, is kept as it is too, joined to no folder.
   // Gives the entry's text where the line's own text is not it (`kind` stays kAsItIs: the
-  // caller stores it), or the length to count for a kNamesFile or kUrl line; nothing for a line
+  // caller stores it), or the length to count for a kNamesFile or kKept line; nothing for a line
   // taken as it is. Directives, comments and empty lines never name an entry.
   static std::optional<std::string> Classify(std::string_view line, std::string_view folder,
                                              std::int32_t& kind) {
@@ -252,13 +287,13 @@ class PlaylistGraph {
     }
     if (auto local = LocalFileOfUrl(line)) return local;
     if (IsUrl(line)) {
-      kind = Line::kUrl;
+      kind = Line::kKept;
       return std::string(line);
     }
-    if (line.find('\\') != std::string_view::npos) {
-      std::string slashed(line);
-      std::replace(slashed.begin(), slashed.end(), '\\', '/');
-      if (auto file = FileInFolder(slashed, folder)) return file;
+    if (auto file = FileOfOtherSpelling(line, folder)) return file;
+    if (IsWindowsAbsolutePath(line)) {
+      kind = Line::kKept;
+      return std::string(line);
     }
     return std::nullopt;
   }
@@ -275,8 +310,8 @@ class PlaylistGraph {
         case Line::kNamesFile:
           line(content.substr(l.offset, l.size), LineUse::kInFolder, node);
           break;
-        case Line::kUrl:
-          line(content.substr(l.offset, l.size), LineUse::kUrl, node);
+        case Line::kKept:
+          line(content.substr(l.offset, l.size), LineUse::kKept, node);
           break;
         default:
           if (l.kind >= 0) {
@@ -351,10 +386,14 @@ void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {
       case LineUse::kAsItIs:
         entry = AbsolutePath(line, workingFolder);
         break;
-      case LineUse::kUrl:
-        // A stream or a remote file: the extension options choose among files only.
-        list.AddEntry(std::string(line), currentPercent);
-        return;
+      case LineUse::kKept:
+        if (IsUrl(line)) {
+          // A stream or a remote file: the extension options choose among files only.
+          list.AddEntry(std::string(line), currentPercent);
+          return;
+        }
+        entry = line;  // a Windows full path
+        break;
       case LineUse::kResolved:
         entry = line;
         break;

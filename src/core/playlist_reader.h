@@ -1,14 +1,19 @@
 #pragma once
 // Reading playlists (".m3u") into the specified list.
 //
-// A playlist is a text file of lines (CR LF, CR or LF; bytes as they are, nothing trimmed):
+// A playlist is a text file of lines (CR LF, CR or LF; bytes as they are, nothing trimmed; a
+// file that begins with a UTF-16 byte-order mark is read as its UTF-8 form):
 //   #include=PATH   the lines of another playlist stand in its place (PATH relative to the folder
 //                   of the playlist that holds the line);
 //   #play%=RATE     the play rate of every entry after it, across include boundaries;
 //   empty lines and other lines beginning with "#" are ignored;
 //   anything else   an entry: a file path, relative to the folder of its playlist when it names
-//                   an existing file there, otherwise relative to the working directory.
-// The two directives are recognised with ASCII letters in any case.
+//                   an existing file there, otherwise relative to the working directory; a URL,
+//                   or a Windows full path ("C:\Music\a.mp3"), is kept as it is.
+// The two directives are recognised with ASCII letters in any case. A path that names no file as
+// it is written is tried as older Windows tools spell it: with "\" separators, in Shift_JIS
+// (CP932) for names that are UTF-8 here, with blanks or tabs around it; the file such a spelling
+// names is the entry (or the playlist included).
 
 #include <cstddef>
 #include <string>

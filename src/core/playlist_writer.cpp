@@ -4,25 +4,28 @@
 
 namespace quillarno {
 
-std::string OriginalPlaylistText(const SpecifiedList& list) {
+std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lineEnd) {
   std::string text;
   std::string_view percentInForce = "100";
   for (const SpecifiedEntry& entry : list.Entries()) {
     if (entry.Percent != percentInForce) {
-      text += "\r\n#Play%=";
+      text += lineEnd;
+      text += "#Play%=";
       text += entry.Percent;
-      text += "\r\n";
+      text += lineEnd;
       percentInForce = entry.Percent;
     }
     text += entry.Path;
-    text += "\r\n";
+    text += lineEnd;
   }
   return text;
 }
 
 void SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName) {
   workspace.SetStatus(std::string(kSaving));
-  WriteTextFile(fileName, OriginalPlaylistText(workspace.list), Backup::None);
+  WriteTextFile(fileName,
+                OriginalPlaylistText(workspace.list, LineEndText(workspace.settings.LineEnd)),
+                Backup::None);
   workspace.SetStatus("");
 }
 

@@ -15,11 +15,12 @@ inline constexpr std::string_view kSaving = "保存中...";
 
 // The text of the original playlist: before an entry whose play rate differs (as text) from the
 // rate in force (at first "100"), an empty line and "#Play%=" with the rate; then the path. Every
-// line ends in CR LF; an empty list gives an empty text.
-std::string OriginalPlaylistText(const SpecifiedList& list);
+// line ends in `lineEnd`; an empty list gives an empty text.
+std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lineEnd = "\r\n");
 
-// Writes the workspace's list to `fileName` (no backup), with the status text "保存中..." while it
-// runs, emptied when it is done. On failure (IoError) the status text stays.
+// Writes the workspace's list to `fileName` (no backup), with the line ends of the settings, and
+// the status text "保存中..." while it runs, emptied when it is done. On failure (IoError) the
+// status text stays.
 void SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName);
 
 }  // namespace quillarno

@@ -23,7 +23,17 @@ enum PathStyle : int {
   psRelativeToInput = 1,   // relative to the text of the input box
   psRelativeToOutput = 2,  // relative to the folder of the output file
   psAbsolute = 3,          // the full path as listed
+  psUrl = 4,               // a percent-encoded "file://" URL (quillarno-cli only)
 };
+
+// How the lines of the files the program writes end.
+enum LineEndStyle : int {
+  leCrLf = 0,  // carriage return and line feed
+  leLf = 1,    // line feed alone, for players that read the CR as part of the name
+};
+
+// The bytes that end every line in `style`.
+constexpr const char* LineEndText(LineEndStyle style) { return style == leLf ? "\n" : "\r\n"; }
 
 struct Settings {
   // [Position]: the window's bounds.
@@ -58,6 +68,9 @@ struct Settings {
   int FigureCount = 1;          // digits of the sequence number, 1 to 10
   int StartNumber = 1;          // first sequence number, 0 to 32767
   bool ExtInf = false;          // "#EXTM3U" first, and an "#EXTINF" line before every entry
+  // Line ends of the output files and the saved list; the settings file's LineEnd ("CRLF" or
+  // "LF"), set by editing the file only.
+  LineEndStyle LineEnd = leCrLf;
 
   // [Other]: set by editing the file only.
   std::string Comment;  // follows "# " on the first line of every output file

@@ -163,6 +163,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.FigureCount = r.Counter(kOutputOption, "FigureCount", 1, 1, 10);
   s.StartNumber = r.Counter(kOutputOption, "StartNumber", 1, 0, 32767);
   s.ExtInf = r.Boolean(kOutputOption, "ExtInf", false);
+  s.LineEnd = EqualsAsciiNoCase(r.Text(kOutputOption, "LineEnd"), "LF") ? leLf : leCrLf;
 
   s.Comment = r.Text(kOther, "Comment");
   s.PageSize = r.Integer(kOther, "PageSize", 5);

@@ -6,7 +6,10 @@
 //   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent SpreadArtists
 //   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4 ExtOther (ExtOther is edited
 //                  by hand: a comma-separated list of more extensions, never written)
-//   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber ExtInf
+//   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber ExtInf LineEnd
+//                  (LineEnd is edited by hand: "LF", in any case, ends the lines of the written
+//                  files with LF alone; anything else, "CRLF" the default, with CR LF; never
+//                  written)
 //   [Other]        Comment PageSize DefaultName DefaultDir (never written: edited by hand)
 // Integers are decimal with an optional sign; booleans are integers, 0 false and any other number
 // true. A missing key, or a value that cannot be used, gives the field's default.

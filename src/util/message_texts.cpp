@@ -61,6 +61,13 @@ constexpr Wording kEnglish[] = {
      "Playlist \"{0}\" expands to more than {1} lines or {2} MB with its includes"},
     {K::kPlaylistIncludesItself, "Playlist \"{0}\" includes itself (included again by \"{1}\")"},
     {K::kTooManyFiles, "more files found than one search can hold"},
+    {K::kUnfindableLines,
+     "{0} of {1} lines name no file from the folder of \"{2}\"; players will skip them"},
+    {K::kUnfindableLinesSeePathOption,
+     "{0} of {1} lines name no file from the folder of \"{2}\"; players will skip them (see "
+     "--path)"},
+    // Short enough for the status bar of the designed window.
+    {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output file (path style?)"},
     // The exact text of this failure, whatever the language.
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "out of memory"},
@@ -109,6 +116,13 @@ constexpr Wording kJapanese[] = {
     {K::kPlaylistIncludesItself,
      "ﾌﾟﾚｲﾘｽﾄ \"{0}\" が自分自身をｲﾝｸﾙｰﾄﾞしています (\"{1}\" から再びｲﾝｸﾙｰﾄﾞされています)"},
     {K::kTooManyFiles, "1 回の検索で扱える数を超えるﾌｧｲﾙが見つかりました"},
+    {K::kUnfindableLines,
+     "\"{2}\" のﾌｫﾙﾀﾞから {1} 行のうち {0} 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ばしま"
+     "す"},
+    {K::kUnfindableLinesSeePathOption,
+     "\"{2}\" のﾌｫﾙﾀﾞから {1} 行のうち {0} 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ばしま"
+     "す (--path を確認してください)"},
+    {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "メモリが不足しています"},
     {K::kUnknownFailure, "不明なエラーが発生しました"},

@@ -55,6 +55,10 @@ enum class MessageKind {
   kPlaylistIncludesItself,
   // Folder searches.
   kTooManyFiles,
+  // Lines of a written playlist that no player finds from where the playlist lies.
+  kUnfindableLines,
+  kUnfindableLinesSeePathOption,  // quillarno-cli, for a style that writes relative lines
+  kUnfindableLinesWritten,        // the window, after an output
   // The window.
   kInvalidWindowHandle,
   kOutOfMemory,

@@ -116,6 +116,18 @@ std::string_view FolderOfFile(std::string_view path, PathSyntax syntax) {
   return root ? folder : within;
 }
 
+bool HasDotDotSegment(std::string_view path, PathSyntax syntax) {
+  const char sep = PathSeparator(syntax);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size();
+       i = i < path.size() ? NextChar(path, i, syntax) : i + 1) {
+    if (i < path.size() && path[i] != sep) continue;
+    if (path.substr(start, i - start) == "..") return true;
+    start = i + 1;
+  }
+  return false;
+}
+
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax) {
   const char sep = PathSeparator(syntax);
   bool last = false;
@@ -221,6 +233,32 @@ std::optional<std::string> LocalFileOfUrl(std::string_view url) {
   }
   if (path.find('\0') != std::string::npos) return std::nullopt;
   return path;
+}
+
+std::string FileUrlOf(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  url.reserve(url.size() + path.size() * 3);
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0xF];
+    }
+  }
+  return url;
+}
+
+bool IsWindowsAbsolutePath(std::string_view text) {
+  if (text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) {
+    return (text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z');
+  }
+  return text.size() >= 3 && text.starts_with("\\\\") && text[2] != '\\';
 }
 
 }  // namespace quillarno

@@ -53,6 +53,9 @@ std::vector<std::string_view> SplitFolderNames(std::string_view folder,
 // except that a root keeps it ("C:\", "/"); empty when the path names no folder.
 std::string_view FolderOfFile(std::string_view path, PathSyntax syntax = kHostSyntax);
 
+// True when one of the names between the separators of the path is "..".
+bool HasDotDotSegment(std::string_view path, PathSyntax syntax = kHostSyntax);
+
 // True when the last character of the text is the folder separator.
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax = kHostSyntax);
 
@@ -72,6 +75,15 @@ bool IsUrl(std::string_view text);
 // "file:/a.mp3"), percent-decoded to its bytes; nothing for another scheme or another host, and
 // for a name that would hold a zero byte (it would be another, shorter name).
 std::optional<std::string> LocalFileOfUrl(std::string_view url);
+
+// The "file://" URL of a full path of the host: every byte but the ASCII letters and digits, "-",
+// ".", "_", "~" and "/" is percent-encoded ("/m/a b#1.mp3" gives "file:///m/a%20b%231.mp3"), so
+// that no reader takes a "#" for a fragment or a "%20" for a blank. LocalFileOfUrl reads it back.
+std::string FileUrlOf(std::string_view path);
+
+// True for a full path in the Windows syntax, which names no file on the host: a drive and a
+// separator ("C:\Music\a.mp3", "c:/a.mp3") or a share ("\\server\share\a.mp3").
+bool IsWindowsAbsolutePath(std::string_view text);
 
 // True when the text holds a carriage return or a line feed.
 bool HasLineBreak(std::string_view text);

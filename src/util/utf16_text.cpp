@@ -112,4 +112,42 @@ std::string BytesFromUtf16(std::u16string_view text) {
   return bytes;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t code = 0;
+    const std::size_t length = DecodeOne(bytes, at, code);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string Utf8FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
+  const auto unitAt = [&](std::size_t i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  };
+  const std::size_t units = bytes.size() / 2;
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 2);
+  for (std::size_t i = 0; i < units; ++i) {
+    const char16_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+      const char16_t low = unitAt(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(text, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    AppendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : char32_t{unit});
+  }
+  return text;
+}
+
 }  // namespace quillarno

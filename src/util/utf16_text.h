@@ -16,4 +16,12 @@ std::u16string Utf16FromBytes(std::string_view bytes);
 // surrogate, which stands for no byte, is written as U+FFFD.
 std::string BytesFromUtf16(std::u16string_view text);
 
+// True when the bytes are well-formed UTF-8 throughout (the empty text included).
+bool IsValidUtf8(std::string_view bytes);
+
+// The UTF-8 text of UTF-16 code units stored as bytes, little-endian or big-endian (a file that
+// begins with FF FE or FE FF, its byte-order mark already removed). A surrogate that is not part
+// of a pair becomes U+FFFD; an odd last byte is dropped.
+std::string Utf8FromUtf16Bytes(std::string_view bytes, bool bigEndian);
+
 }  // namespace quillarno

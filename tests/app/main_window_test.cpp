@@ -412,6 +412,22 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
             "# \r\n../Music/A.mp3\r\n../Music/b.mp3\r\n../Music/Live/c.mp4\r\n../Music/A.mp3\r\n");
   EXPECT_EQ(Status(), "");
 
+  // Bare names beside a playlist in another folder: no player finds them, and the status says so.
+  Child<QComboBox>("CBPath")->setCurrentIndex(psNoPath);
+  Choose("MFile", "MFMakem3u");
+  EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")), "# \r\nA.mp3\r\nb.mp3\r\nc.mp4\r\nA.mp3\r\n");
+  EXPECT_EQ(Status(), "4 of 4 lines not found from the output file (path style?)");
+  {
+    const struct Restore {
+      QLocale locale;
+      ~Restore() { QLocale::setDefault(locale); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    Choose("MFile", "MFMakem3u");
+    EXPECT_EQ(Status(), "4 件中 4 件は出力先から見つかりません (ﾊﾟｽ指定を確認)");
+  }
+  Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
+
   // Divided into files of one entry, with one digit: the fourth number is 4, the tenth would not
   // fit; nothing is written then.
   Child<QCheckBox>("CBOutputDivision")->click();

@@ -61,7 +61,7 @@ class TagOptionsTest : public WindowTest {
     Choose("MSetting", "MSExtInf");
   }
   TempDir dir;
-  std::string output = dir.file("mix.m3u");
+  std::string output = dir.file("Music/mix.m3u");  // beside the files its bare names name
 };
 
 TEST_F(TagOptionsTest, TheOutputCommandWritesTheTagsBeforeTheEntries) {

@@ -106,19 +106,52 @@ TEST_F(CliTest, MoreFormatsAndAWarningForEntriesThatNameNoFile) {
 
   // A Windows player's absolute paths name nothing here; a player would skip them.
   WriteFile(In("Lib/win.m3u"), "C:\\Music\\x.mp3\r\nD:\\y.mp3\r\nc.mp3\r\nhttp://radio/live\r\n");
-  r = Run({"-o", "out/mix.m3u", In("Lib/win.m3u")});
+  r = Run({"--order", "in-order", "-o", "out/mix.m3u", In("Lib/win.m3u")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("warning: 2 of 4 entries name no existing file"), std::string::npos)
+  EXPECT_EQ(ReadFile(In("work/out/mix.m3u")),
+            "# \r\nC:\\Music\\x.mp3\r\nD:\\y.mp3\r\n../../Lib/c.mp3\r\nhttp://radio/live\r\n");
+  EXPECT_NE(
+      r.err.find("warning: 2 of 4 lines name no file from the folder of \"" +
+                 In("work/out/mix.m3u") +
+                 "\"; players will skip them (see --path):\n  C:\\Music\\x.mp3\n  D:\\y.mp3\n"),
+      std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find(In("work/C:\\Music\\x.mp3")), std::string::npos) << r.err;
   r = Run({"-q", "-o", "out/mix.m3u", In("Lib/win.m3u")});
   EXPECT_EQ(r.err, "");
+  // The saved list is checked too.
+  r = Run({"--save-list", "saved.m3u", In("Lib/win.m3u")});
+  EXPECT_NE(r.err.find("warning: 2 of 4 lines name no file from the folder of \"" +
+                       In("work/saved.m3u") + "\"; players will skip them:\n"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(CliTest, AWarningForLinesThatNoPlayerFindsFromTheOutputFile) {
+  // Bare names in a playlist outside the library: nothing resolves.
+  Result r = Run({"--order", "in-order", "--path", "name", "-o", "out/mix.m3u", In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Wrote 1 file, 4 entries"), std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("warning: 4 of 4 lines name no file from the folder of \"" +
+                 In("work/out/mix.m3u") +
+                 "\"; players will skip them (see --path):\n  A.mp3\n  b.mp3\n  d.MP3\n  ...\n"),
+      std::string::npos)
+      << r.err;
+  // Relative to an input folder that the output file is not in.
+  r = Run({"--path", "input", "-o", "out/mix.m3u", In("Music")});
+  EXPECT_NE(r.err.find("warning: 4 of 4 lines"), std::string::npos) << r.err;
+  r = Run({"--path", "input", "-q", "-o", "out/mix.m3u", In("Music")});
+  EXPECT_EQ(r.err, "");
+  // Where every line is found, nothing is said.
+  r = Run({"--path", "input", "-o", In("Music/mix.m3u"), In("Music")});
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
   // Names that begin with "#", hold "%", ",", "'" or Japanese, in a flat folder and below it.
-  const std::vector<std::string> names = {"#1 Hit.mp3", "100% Pure.mp3", "a, b.mp3",
-                                          "Don't Stop.mp3", "夜に駆ける.mp3"};
+  const std::vector<std::string> names = {"#1 Hit.mp3",     "100% Pure.mp3",  "a, b.mp3",
+                                          "Don't Stop.mp3", "夜に駆ける.mp3", " Intro.mp3",
+                                          "50%20off.mp3"};
   for (const std::string& name : names) {
     WriteFile(In("Odd/" + name), "");
     WriteFile(In("Odd/#sub/" + name), "");
@@ -129,12 +162,15 @@ TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
     return r.out;
   };
   const std::string all = listed(In("Odd"));
-  ASSERT_EQ(std::count(all.begin(), all.end(), '\n'), 10) << all;
+  ASSERT_EQ(std::count(all.begin(), all.end(), '\n'), 14) << all;
   const std::string flat = Run({"--list", "-q", "--no-subfolders", In("Odd")}).out;
-  ASSERT_EQ(std::count(flat.begin(), flat.end(), '\n'), 5) << flat;
+  ASSERT_EQ(std::count(flat.begin(), flat.end(), '\n'), 7) << flat;
+  // work/linked leads to Elsewhere/deep/real: "../.." from there is Elsewhere.
+  std::filesystem::create_directories(In("Elsewhere/deep/real"));
+  std::filesystem::create_symlink("../Elsewhere/deep/real", In("work/linked"));
   // Each style written where it can resolve: bare names beside the files (of the flat folder
-  // only), relative to the input folder inside it, relative to the output file and absolute
-  // anywhere.
+  // only), relative to the input folder inside it, relative to the output file (behind a linked
+  // folder too), absolute and as URLs anywhere.
   struct {
     const char* style;
     std::vector<std::string> args;
@@ -143,16 +179,20 @@ TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
       {"name", {"--no-subfolders", In("Odd")}, In("Odd/flat.m3u")},
       {"input", {In("Odd")}, In("Odd/in.m3u")},
       {"output", {In("Odd")}, In("work/out/rel.m3u")},
+      {"output", {In("Odd")}, In("work/linked/rel.m3u")},
       {"absolute", {In("Odd")}, In("work/out/abs.m3u")},
+      {"url", {In("Odd")}, In("work/out/url.m3u")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.style);
-    std::vector<std::string> args{"--order", "in-order", "--path", c.style, "-q", "-o", c.playlist};
+    SCOPED_TRACE(std::string(c.style) + " " + c.playlist);
+    std::vector<std::string> args{"--order", "in-order", "--path", c.style, "-o", c.playlist};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Result r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
     EXPECT_EQ(listed(c.playlist), std::string(c.style) == "name" ? flat : all);
   }
+  EXPECT_NE(ReadFile(In("work/linked/rel.m3u")).find("\r\n../../../Odd/#sub/"), std::string::npos);
 }
 
 TEST_F(CliTest, ShuffleDrawsEveryEntryOnceAndRepeatsForASeed) {
@@ -378,13 +418,16 @@ TEST_F(CliTest, PathStyles) {
   struct {
     const char* style;
     std::vector<std::string> extra;
-    std::string firstLine;
+    std::string text;
   } cases[] = {
-      {"name", {}, "A.mp3"},
-      {"input", {}, "A.mp3"},
-      {"input", {"--input-folder", ".."}, "Music/A.mp3"},
-      {"output", {}, "../../Music/A.mp3"},
-      {"absolute", {}, In("Music/A.mp3")},
+      {"name", {}, "# \r\nA.mp3\r\n"},
+      {"input", {}, "# \r\nA.mp3\r\n"},
+      {"input", {"--input-folder", ".."}, "# \r\nMusic/A.mp3\r\n"},
+      {"output", {}, "# \r\n../../Music/A.mp3\r\n"},
+      {"output", {"--line-ends", "lf"}, "# \n../../Music/A.mp3\n"},
+      {"output", {"--line-ends", "lf", "--line-ends", "crlf"}, "# \r\n../../Music/A.mp3\r\n"},
+      {"absolute", {}, "# \r\n" + In("Music/A.mp3") + "\r\n"},
+      {"url", {}, "# \r\nfile://" + In("Music/A.mp3") + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
@@ -393,7 +436,7 @@ TEST_F(CliTest, PathStyles) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const Result r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(In("work/out/mix.m3u")), "# \r\n" + c.firstLine + "\r\n");
+    EXPECT_EQ(ReadFile(In("work/out/mix.m3u")), c.text);
   }
 }
 

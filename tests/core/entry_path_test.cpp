@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include "core/output_writer.h"
+#include "core/playlist_reader.h"
+#include "support/temp_dir.h"
+#include "util/real_path.h"
 
 namespace quillarno {
 namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
 
 std::string ToHost(std::string path) {
   // C:\Music\a.mp3 becomes /Music/a.mp3.
@@ -84,7 +93,7 @@ TEST_F(EntryTextTest, EachStyle) {
       {psRelativeToOutput, 0, "..\\Music\\Rock\\a.mp3"},
       {psAbsolute, 1, "D:\\Other\\A.MP3"},
       {kNoSelection, 0, ""},
-      {4, 0, ""},
+      {psUrl + 1, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.index));
@@ -119,7 +128,7 @@ TEST_F(EntryTextTest, TheTableShowsFullPathsWhereTheOutputWouldHaveNone) {
   EXPECT_EQ(shown(kNoSelection), path);
 }
 
-TEST(EntryText, ALineThatWouldBeACommentNamesTheFileInTheCurrentFolder) {
+TEST(EntryText, ALineThatWouldBeACommentOrLoseItsBlankNamesTheFileInTheCurrentFolder) {
   struct {
     PathSyntax syntax;
     std::string path, input, output;
@@ -133,6 +142,13 @@ TEST(EntryText, ALineThatWouldBeACommentNamesTheFileInTheCurrentFolder) {
        "../m/#1 Hit.mp3"},
       {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "", psAbsolute, "/m/#1 Hit.mp3"},
       {PathSyntax::Posix, "/m/a#1.mp3", "", "", psNoPath, "a#1.mp3"},
+      {PathSyntax::Posix, "/m/ Intro.mp3", "", "", psNoPath, "./ Intro.mp3"},
+      {PathSyntax::Posix, "/m/\tTab.mp3", "", "", psNoPath, "./\tTab.mp3"},
+      {PathSyntax::Posix, "/m/ Live/a.mp3", "/m/", "", psRelativeToInput, "./ Live/a.mp3"},
+      {PathSyntax::Posix, "/m/ Live/a.mp3", "", "/l/mix.m3u", psRelativeToOutput,
+       "../m/ Live/a.mp3"},
+      {PathSyntax::Posix, "/m/a .mp3", "", "", psNoPath, "a .mp3"},
+      {PathSyntax::Windows, "C:\\m\\ Intro.mp3", "", "", psNoPath, ".\\ Intro.mp3"},
       {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "", "", psNoPath, ".\\#1 Hit.mp3"},
       {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "C:\\m\\", "", psRelativeToInput,
        ".\\#1 Hit.mp3"},
@@ -148,19 +164,30 @@ TEST(EntryText, ALineThatWouldBeACommentNamesTheFileInTheCurrentFolder) {
   }
 }
 
-TEST(EntryText, AUrlIsWrittenAsItIsInEveryStyle) {
-  Workspace workspace;
-  workspace.list.AddEntry("http://radio.example/live/stream.mp3");
-  workspace.InputFolder = "/m/";
-  workspace.OutputFileName = "/l/mix.m3u";
-  for (const int style : {psNoPath, psRelativeToInput, psRelativeToOutput, psAbsolute}) {
-    workspace.settings.Path = static_cast<PathStyle>(style);
-    EXPECT_EQ(EntryText(workspace, 0), "http://radio.example/live/stream.mp3") << style;
-    EXPECT_EQ(DisplayedPath(workspace, "http://radio.example/live/stream.mp3"),
-              "http://radio.example/live/stream.mp3");
+TEST(EntryText, AUrlAndAWindowsFullPathAreWrittenAsTheyAreInEveryStyle) {
+  for (const char* path :
+       {"http://radio.example/live/stream.mp3", "C:\\Music\\a.mp3", "\\\\nas\\music\\a.mp3"}) {
+    Workspace workspace;
+    workspace.list.AddEntry(path);
+    workspace.InputFolder = "/m/";
+    workspace.OutputFileName = "/l/mix.m3u";
+    for (const int style : {psNoPath, psRelativeToInput, psRelativeToOutput, psAbsolute, psUrl}) {
+      SCOPED_TRACE(std::string(path) + " " + std::to_string(style));
+      workspace.settings.Path = static_cast<PathStyle>(style);
+      EXPECT_EQ(EntryText(workspace, 0), path);
+      EXPECT_EQ(DisplayedPath(workspace, path), path);
+    }
+    workspace.settings.Path = static_cast<PathStyle>(kNoSelection);
+    EXPECT_EQ(EntryText(workspace, 0), "");
   }
-  workspace.settings.Path = static_cast<PathStyle>(kNoSelection);
-  EXPECT_EQ(EntryText(workspace, 0), "");
+}
+
+TEST(EntryText, FileUrls) {
+  Workspace workspace;
+  workspace.list.AddEntry("/m/#1 100%20 \x95\x5C.mp3");
+  workspace.settings.Path = psUrl;
+  EXPECT_EQ(EntryText(workspace, 0), "file:///m/%231%20100%2520%20%95%5C.mp3");
+  EXPECT_EQ(DisplayedPath(workspace, "/m/a b.mp3"), "file:///m/a%20b.mp3");
 }
 
 TEST(EntryText, HostPaths) {
@@ -174,6 +201,97 @@ TEST(EntryText, HostPaths) {
   EXPECT_EQ(EntryText(workspace, 0), "../Music/Rock/a.mp3");
   workspace.settings.Path = psNoPath;
   EXPECT_EQ(EntryText(workspace, 0), "a.mp3");
+}
+
+// lib/linked leads to outside/real: a player that opens lib/linked/q.m3u takes ".." from
+// outside/real, not from lib.
+class LinkedFolderTest : public ::testing::Test {
+ protected:
+  LinkedFolderTest() {
+    for (const char* name : {"lib/a.mp3", "lib/sub/b.mp3", "lib/ lead.mp3", "outside/real/c.mp3"}) {
+      WriteFile(In(name), "");
+    }
+    std::filesystem::create_symlink("../outside/real", In("lib/linked"));
+    workspace.settings.Shuffle = omInOrder;
+    for (const char* name : {"lib/a.mp3", "lib/sub/b.mp3", "lib/ lead.mp3", "lib/linked/c.mp3"}) {
+      workspace.list.AddEntry(In(name));
+    }
+    workspace.OutputCount = 4;
+  }
+  std::string In(const std::string& relative) const { return dir.file(relative); }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < workspace.list.EntryCount(); ++i) {
+      lines.push_back(EntryText(workspace, i));
+    }
+    return lines;
+  }
+  // Writes the output (the lines of Lines(), found once per folder) and reads it back: the
+  // entries must be the same files.
+  void ExpectTheSameFilesReadBack() {
+    const OutputResult result = MakeM3uOutput(workspace);
+    std::string text = "# \r\n";
+    for (const std::string& line : Lines()) text += line + "\r\n";
+    EXPECT_EQ(testing::ReadFile(workspace.OutputFileName), text);
+    EXPECT_EQ(result.unfindable.count, 0u) << ::testing::PrintToString(result.unfindable.examples);
+    Workspace back;
+    ReadPlaylistIntoList(back, workspace.OutputFileName);
+    ASSERT_EQ(back.list.EntryCount(), workspace.list.EntryCount());
+    for (std::size_t i = 0; i < back.list.EntryCount(); ++i) {
+      SCOPED_TRACE(back.list.Entry(i).Path);
+      const auto identity = IdentityOf(back.list.Entry(i).Path);
+      ASSERT_TRUE(identity.has_value());
+      EXPECT_EQ(identity, IdentityOf(workspace.list.Entry(i).Path));
+    }
+  }
+
+  TempDir dir;
+  Workspace workspace;
+};
+
+TEST_F(LinkedFolderTest, RelativeToAnOutputFileBehindALink) {
+  workspace.settings.Path = psRelativeToOutput;
+  workspace.OutputFileName = In("lib/linked/q.m3u");
+  // The lexical "../a.mp3" would name outside/a.mp3; the file in the linked folder keeps its
+  // short line.
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"../../lib/a.mp3", "../../lib/sub/b.mp3",
+                                               "../../lib/ lead.mp3", "c.mp3"}));
+  EXPECT_EQ(DisplayedPath(workspace, In("lib/a.mp3")), "../../lib/a.mp3");
+  ExpectTheSameFilesReadBack();
+
+  // Beside the link, the lexical lines are right and stay.
+  workspace.OutputFileName = In("lib/q.m3u");
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"a.mp3", "sub/b.mp3", "./ lead.mp3", "linked/c.mp3"}));
+  ExpectTheSameFilesReadBack();
+  workspace.OutputFileName = In("lib/sub/q.m3u");
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"../a.mp3", "b.mp3", "../ lead.mp3", "../linked/c.mp3"}));
+  ExpectTheSameFilesReadBack();
+}
+
+TEST_F(LinkedFolderTest, RelativeToAnInputFolderBehindALink) {
+  workspace.settings.Path = psRelativeToInput;
+  workspace.InputFolder = In("lib/linked/");
+  workspace.OutputFileName = In("lib/linked/q.m3u");  // where the lines resolve
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"../../lib/a.mp3", "../../lib/sub/b.mp3",
+                                               "../../lib/ lead.mp3", "c.mp3"}));
+  EXPECT_EQ(DisplayedPath(workspace, In("lib/sub/b.mp3")), "../../lib/sub/b.mp3");
+  ExpectTheSameFilesReadBack();
+
+  // Typed without its final "/", the input folder counts as a file in lib.
+  workspace.InputFolder = In("lib/linked");
+  workspace.OutputFileName = In("lib/q.m3u");
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"a.mp3", "sub/b.mp3", "./ lead.mp3", "linked/c.mp3"}));
+  ExpectTheSameFilesReadBack();
+}
+
+TEST_F(LinkedFolderTest, AMissingFolderKeepsTheLexicalLine) {
+  workspace.settings.Path = psRelativeToOutput;
+  workspace.OutputFileName = In("lib/linked/q.m3u");
+  workspace.list.AddEntry(In("lib/gone/x.mp3"));
+  EXPECT_EQ(EntryText(workspace, 4), "../gone/x.mp3");
 }
 
 }  // namespace

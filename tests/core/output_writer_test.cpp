@@ -265,5 +265,56 @@ TEST_F(WriteOutputTest, AFailedBuildWritesNothing) {
   EXPECT_EQ(statuses, std::vector<std::string>{"m3uﾌｧｲﾙ出力中..."});
 }
 
+TEST_F(WriteOutputTest, LinesThatNoPlayerFindsFromTheOutputFolderAreCounted) {
+  for (const char* name : {"lib/sub/a.mp3", "lib/sub/b.mp3", "lib/c.mp3", "lib/sub/d.mp3"}) {
+    WriteFile(dir.file(name), "");
+  }
+  w.settings.NoDuplication = false;
+  for (const char* name : {"lib/sub/a.mp3", "lib/sub/b.mp3", "lib/c.mp3", "lib/sub/d.mp3"}) {
+    w.list.AddEntry(dir.file(name));
+  }
+  w.list.AddEntry("http://radio.example/live");  // a stream: not looked for
+  w.list.AddEntry("C:\\Music\\x.mp3");           // a Windows player's path: not here
+  w.list.AddEntry(dir.file("lib/sub/a.mp3"));    // counted again, shown once
+  w.OutputCount = 7;
+  w.OutputFileName = dir.file("lib/mix.m3u");
+  struct {
+    PathStyle style;
+    std::size_t count;
+    std::vector<std::string> examples;
+  } cases[] = {
+      {psNoPath, 5, {"a.mp3", "b.mp3", "d.mp3"}},
+      {psRelativeToOutput, 1, {"C:\\Music\\x.mp3"}},
+      {psAbsolute, 1, {"C:\\Music\\x.mp3"}},
+      {psUrl, 1, {"C:\\Music\\x.mp3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    w.settings.Path = c.style;
+    const UnfindableLines found = MakeM3uOutput(w).unfindable;
+    EXPECT_EQ(found.lines, 7u);
+    EXPECT_EQ(found.count, c.count);
+    EXPECT_EQ(found.examples, c.examples);
+  }
+  // Divided, the files lie in the same folder; the count is over all of them.
+  w.settings.Path = psNoPath;
+  w.settings.DividePlaylist = true;
+  w.settings.DivideCount = 2;
+  EXPECT_EQ(MakeM3uOutput(w).unfindable.count, 5u);
+}
+
+TEST_F(WriteOutputTest, LineFeedsAloneWhenAsked) {
+  Entries(3);
+  w.OutputCount = 3;
+  w.settings.LineEnd = leLf;
+  MakeM3uOutput(w);
+  EXPECT_EQ(ReadFile(w.OutputFileName), "# made by a test\n1000.mp3\n1001.mp3\n1002.mp3\n");
+  w.settings.DividePlaylist = true;
+  w.settings.DivideCount = 2;
+  MakeM3uOutput(w);
+  EXPECT_EQ(ReadFile(dir.file("mix1.m3u")), "# made by a test\n1000.mp3\n1001.mp3\n");
+  EXPECT_EQ(ReadFile(dir.file("mix2.m3u")), "# made by a test\n1002.mp3\n");
+}
+
 }  // namespace
 }  // namespace quillarno

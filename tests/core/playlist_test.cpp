@@ -154,8 +154,6 @@ TEST_F(PlaylistTest, LinesOtherToolsWrite) {
        {{"http://radio.example/live", "50"}, {"https://x.example/a.ogg", "50"}}},
       {"Windows separators", "sub\\c.mp3\r\n.\\d.mp3\r\n..\\m\\d.mp3\r\n",
        {{In("m/sub/c.mp3"), "100"}, {In("m/d.mp3"), "100"}, {In("m/d.mp3"), "100"}}},
-      {"a Windows line that names nothing here stays as it is", "C:\\Music\\e.mp3\r\n",
-       {{InCwd("C:\\Music\\e.mp3"), "100"}}},
   };
   ws.settings.NoDuplication = false;
   for (const auto& c : cases) {
@@ -164,6 +162,70 @@ TEST_F(PlaylistTest, LinesOtherToolsWrite) {
     ReadPlaylistIntoList(ws, Write("m/list.m3u", c.text));
     EXPECT_EQ(RowsOf(ws), c.rows);
   }
+}
+
+// The bytes of a UTF-16 text with its byte-order mark.
+std::string Utf16File(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+TEST_F(PlaylistTest, PlaylistsFromOlderWindowsTools) {
+  // A library copied from Windows: UTF-8 names here. 日 is also there in Shift_JIS bytes.
+  for (const char* name : {"m/曲.mp3", "m/表/a.mp3", "m/ｶﾅ.mp3", "m/～.mp3", "m/x.mp3",
+                           "m/ lead.mp3", "m/日.mp3", "m/\x93\xFA.mp3", "m/sub/y.mp3"}) {
+    Write(name, "");
+  }
+  Write("m/表/inner.m3u", "a.mp3\r\n");
+  struct {
+    const char* name;
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"Shift_JIS lines naming UTF-8 files",
+       "\x8B\xC8.mp3\r\n\x95\x5C\\a.mp3\r\n\xB6\xC5.mp3\r\n\x81\x60.mp3\r\n",
+       {{In("m/曲.mp3"), "100"},
+        {In("m/表/a.mp3"), "100"},
+        {In("m/ｶﾅ.mp3"), "100"},
+        {In("m/～.mp3"), "100"}}},
+      {"a Shift_JIS name on disk is taken as written",
+       "\x93\xFA.mp3\r\n",
+       {{In("m/\x93\xFA.mp3"), "100"}}},
+      {"a Shift_JIS line naming nothing stays as it is",
+       "\x8B\xC8\\none.mp3\r\n",
+       {{InCwd("\x8B\xC8\\none.mp3"), "100"}}},
+      {"a Shift_JIS include with Windows separators",
+       "#include=\x95\x5C\\inner.m3u\r\n",
+       {{In("m/表/a.mp3"), "100"}}},
+      {"UTF-16, little-endian",
+       Utf16File(u"#EXTM3U\r\n曲.mp3\r\nsub\\y.mp3\r\n", false),
+       {{In("m/曲.mp3"), "100"}, {In("m/sub/y.mp3"), "100"}}},
+      {"UTF-16, big-endian", Utf16File(u"#play%=40\n表\\a.mp3", true), {{In("m/表/a.mp3"), "40"}}},
+      {"blanks and tabs around a name",
+       " x.mp3\t\r\nx.mp3 \r\n\tsub\\y.mp3\r\n",
+       {{In("m/x.mp3"), "100"}, {In("m/x.mp3"), "100"}, {In("m/sub/y.mp3"), "100"}}},
+      {"a blank that names a file stays; blanks that name nothing stay",
+       " lead.mp3\r\n nothing.mp3\r\n",
+       {{In("m/ lead.mp3"), "100"}, {InCwd(" nothing.mp3"), "100"}}},
+      {"Windows full paths are kept as they are",
+       "C:\\Music\\e.mp3\r\n\\\\nas\\share\\f.MP3\r\nc:/g.mp4\r\nC:\\Music\\h.wav\r\n",
+       {{"C:\\Music\\e.mp3", "100"}, {"\\\\nas\\share\\f.MP3", "100"}, {"c:/g.mp4", "100"}}},
+  };
+  ws.settings.NoDuplication = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ws.list.ClearList();
+    ReadPlaylistIntoList(ws, Write("m/list.m3u", c.text));
+    EXPECT_EQ(RowsOf(ws), c.rows);
+  }
+  std::vector<std::string> lines;
+  ReadPlaylistLines(Write("m/list.m3u", "C:\\Music\\e.mp3\r\n\x8B\xC8.mp3\r\n"), lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"C:\\Music\\e.mp3", In("m/曲.mp3")}));
 }
 
 TEST_F(PlaylistTest, EveryReadStartsAtOneHundred) {
@@ -310,6 +372,12 @@ TEST(OriginalPlaylistText, RateLinesWhereTheRateChanges) {
   }
 }
 
+TEST(OriginalPlaylistText, LineEnds) {
+  Workspace ws;
+  EXPECT_EQ(OriginalPlaylistText(Filled(ws, {{"/1", "100"}, {"/2", "50"}}).list, "\n"),
+            "/1\n\n#Play%=50\n/2\n");
+}
+
 TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
   const Rows rows{{"/m/a.mp3", "100"},
                   {"/m/b c.mp3", "050"},
@@ -328,6 +396,13 @@ TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
   Workspace back;
   ReadPlaylistIntoList(back, file);
   EXPECT_EQ(RowsOf(back), rows);
+
+  ws.settings.LineEnd = leLf;
+  SaveOriginalPlaylist(ws, file);
+  EXPECT_EQ(ReadFile(file).find('\r'), std::string::npos);
+  Workspace lf;
+  ReadPlaylistIntoList(lf, file);
+  EXPECT_EQ(RowsOf(lf), rows);
 }
 
 TEST_F(PlaylistTest, SaveIntoAMissingFolderFailsAndKeepsTheStatus) {

@@ -38,7 +38,8 @@ std::string Fields(const Settings& s) {
   for (const std::string& e : s.ExtOther) out << e << ";";
   out << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
       << "\nDivideCount=" << s.DivideCount << "\nFigureCount=" << s.FigureCount
-      << "\nStartNumber=" << s.StartNumber << "\nExtInf=" << s.ExtInf << "\nComment=" << s.Comment
+      << "\nStartNumber=" << s.StartNumber << "\nExtInf=" << s.ExtInf << "\nLineEnd=" << s.LineEnd
+      << "\nComment=" << s.Comment
       << "\nPageSize=" << s.PageSize << "\nDefaultName=" << s.DefaultName
       << "\nDefaultDir=" << s.DefaultDir << "\n";
   return out.str();
@@ -109,6 +110,10 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
       {"[Program]\nSpreadArtists=1\n[OutputOption]\nExtInf=-1\n",
        [](Settings& s) { s.SpreadArtists = s.ExtInf = true; }},
       {"[Program]\nSpreadArtists=on\n[OutputOption]\nExtInf=0\n", [](Settings&) {}},
+      {"[OutputOption]\nLineEnd=LF\n", [](Settings& s) { s.LineEnd = leLf; }},
+      {"[outputoption]\nlineend= 'lf' \n", [](Settings& s) { s.LineEnd = leLf; }},
+      {"[OutputOption]\nLineEnd=CRLF\n", [](Settings&) {}},
+      {"[OutputOption]\nLineEnd=CR\n", [](Settings&) {}},
       // Written by hand, in lower case.
       {"[other]\r\ncomment=made by hand\r\npagesize=9\r\ndefaultname=mix.m3u\r\n"
        "defaultdir=/home/u/Music\r\n",
@@ -234,6 +239,18 @@ TEST_F(SaveSettingsTest, TheAddedOptionsAreWrittenWhenOnOrAlreadyInTheFile) {
   const std::string offAgain = ReadFile(file);
   EXPECT_NE(offAgain.find("CursorPercent=0\r\nSpreadArtists=0\r\n"), std::string::npos);
   EXPECT_TRUE(offAgain.ends_with("StartNumber=1\r\nExtInf=0\r\n")) << offAgain;
+}
+
+TEST_F(SaveSettingsTest, LineEndIsSetByHandAndKeptBySaves) {
+  WriteFile(file, "[OutputOption]\r\nLineEnd=LF\r\n");
+  Settings s = LoadSettings(file, kWindow);
+  ASSERT_EQ(s.LineEnd, leLf);
+  s.LineEnd = leCrLf;  // the window has no control for it, and the save never writes it
+  SaveSettings(file, s);
+  EXPECT_NE(ReadFile(file).find("[OutputOption]\r\nLineEnd=LF\r\nDividePlaylist=0\r\n"),
+            std::string::npos)
+      << ReadFile(file);
+  EXPECT_EQ(LoadSettings(file, kWindow).LineEnd, leLf);
 }
 
 TEST_F(SaveSettingsTest, AFailedSaveNamesTheFileAndChangesNothing) {

@@ -145,6 +145,18 @@ TEST(Messages, EachKindInBothLanguages) {
        "cannot start the editor /bin/ed: No such file or directory",
        "ｴﾃﾞｨﾀ /bin/ed を起動できません: そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません"},
       {{K::kHelpMissing}, "the help file is missing", "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
+      {{K::kUnfindableLines, {2, 4, V::File(file)}},
+       "2 of 4 lines name no file from the folder of \"/m/\\x01list.m3u\"; players will skip them",
+       "\"/m/\\x01list.m3u\" のﾌｫﾙﾀﾞから 4 行のうち 2 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを"
+       "飛ばします"},
+      {{K::kUnfindableLinesSeePathOption, {26, 26, "/l/mix.m3u"}},
+       "26 of 26 lines name no file from the folder of \"/l/mix.m3u\"; players will skip them (see "
+       "--path)",
+       "\"/l/mix.m3u\" のﾌｫﾙﾀﾞから 26 行のうち 26 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ば"
+       "します (--path を確認してください)"},
+      {{K::kUnfindableLinesWritten, {3, 26}},
+       "3 of 26 lines not found from the output file (path style?)",
+       "26 件中 3 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
   };
   std::set<K> covered;
   for (const Row& row : rows) {

@@ -136,5 +136,47 @@ TEST(PathParts, UrlsAndTheLocalFilesTheyName) {
   }
 }
 
+TEST(PathParts, FileUrlsReadBackAsTheirPaths) {
+  struct {
+    std::string path, url;
+  } cases[] = {
+      {"/m/a.mp3", "file:///m/a.mp3"},
+      {"/m/#1 Hit.mp3", "file:///m/%231%20Hit.mp3"},
+      {"/m/100%20off.mp3", "file:///m/100%2520off.mp3"},
+      {"/m/ lead/trail .mp3", "file:///m/%20lead/trail%20.mp3"},
+      {"/m/a?b;c,d'e&f+g=h.mp3", "file:///m/a%3Fb%3Bc%2Cd%27e%26f%2Bg%3Dh.mp3"},
+      {"/m/-._~AZaz09/x.mp3", "file:///m/-._~AZaz09/x.mp3"},
+      {"/m/\xE6\x97\xA5.mp3", "file:///m/%E6%97%A5.mp3"},
+      {"/m/\x95\x5C.mp3", "file:///m/%95%5C.mp3"},  // Shift_JIS bytes on disk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileUrlOf(c.path), c.url);
+    EXPECT_EQ(LocalFileOfUrl(FileUrlOf(c.path)), c.path);
+  }
+}
+
+TEST(PathParts, DotDotSegments) {
+  for (const char* path : {"..", "../a", "a/../b", "a/..", "/a/../"}) {
+    EXPECT_TRUE(HasDotDotSegment(path)) << path;
+  }
+  for (const char* path : {"", "a..b/c", "...", "a/.../b", "./a", "..a/b", "a\\..\\b"}) {
+    EXPECT_FALSE(HasDotDotSegment(path)) << path;
+  }
+  EXPECT_TRUE(HasDotDotSegment("a\\..\\b", PathSyntax::Windows));
+  // 表 (0x95 0x5C) holds no separator: "\x95\x5C.." is one name.
+  EXPECT_FALSE(HasDotDotSegment("\x95\x5C..", PathSyntax::Windows));
+}
+
+TEST(PathParts, WindowsFullPaths) {
+  for (const char* text : {"C:\\Music\\a.mp3", "z:/a.mp3", "C:\\", "\\\\nas\\music\\a.mp3"}) {
+    EXPECT_TRUE(IsWindowsAbsolutePath(text)) << text;
+  }
+  for (const char* text :
+       {"C:a.mp3", "1:\\a.mp3", "\\Music\\a.mp3", "\\\\\\x", "/m/C:\\a.mp3", "a.mp3", "C:"}) {
+    EXPECT_FALSE(IsWindowsAbsolutePath(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace quillarno
