@@ -27,11 +27,12 @@ QVariant SpecifiedListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const SpecifiedEntry& entry = workspace_.list.Entries()[static_cast<std::size_t>(index.row())];
-  return QStringFromBytes(index.column() == 0 ? DisplayedPath(workspace_, entry.Path)
+  return QStringFromBytes(index.column() == 0 ? DisplayedPath(workspace_, entry.Path, &ways_)
                                               : entry.Percent);
 }
 
 void SpecifiedListModel::Sync() {
+  ways_.Clear();
   const int count = static_cast<int>(workspace_.list.EntryCount());
   if (count < announced_) {
     beginResetModel();
@@ -52,6 +53,7 @@ void SpecifiedListModel::Sync() {
 void SpecifiedListModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, 1)); }
 
 void SpecifiedListModel::PathsChanged() {
+  ways_.Clear();
   if (announced_ > 0) emit dataChanged(index(0, 0), index(announced_ - 1, 0));
 }
 

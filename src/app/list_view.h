@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "core/entry_path.h"
 #include "core/workspace.h"
 
 namespace quillarno {
@@ -38,6 +39,9 @@ class SpecifiedListModel : public QAbstractTableModel {
   const Workspace& workspace_;
   int announced_ = 0;
   int heldEmpty_ = -1;  // while rows are inserted after it: the row that shows nothing yet
+  // The relative ways of the rows painted since the last change: a paint asks the file system
+  // once per folder, not once per row.
+  mutable RelativeWays ways_;
 };
 
 // Draws a cell: the background of a normal or selected row, then the model's text with its top

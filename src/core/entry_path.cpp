@@ -127,7 +127,7 @@ std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWay
   return text;
 }
 
-std::string DisplayedPath(const Workspace& workspace, std::string_view path) {
+std::string DisplayedPath(const Workspace& workspace, std::string_view path, RelativeWays* ways) {
   const PathSyntax syntax = workspace.syntax;
   if (KeptAsItIs(path, syntax)) return std::string(path);
   switch (workspace.settings.Path) {
@@ -135,11 +135,10 @@ std::string DisplayedPath(const Workspace& workspace, std::string_view path) {
       return std::string(FileNamePart(path, syntax));
     case psRelativeToInput:
       if (workspace.InputFolder.empty()) break;
-      return PlayableRelativePath(workspace.InputFolder, path, syntax, nullptr);
+      return PlayableRelativePath(workspace.InputFolder, path, syntax, ways);
     case psRelativeToOutput:
       if (workspace.OutputFileName.empty()) break;
-      return PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax,
-                                  nullptr);
+      return PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax, ways);
     case psUrl:
       return FileUrlOf(path);
     case psAbsolute:

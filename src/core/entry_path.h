@@ -27,6 +27,11 @@ class RelativeWays {
   // The folder part of the relative line from the folder of `base` to `targetFolder` (a folder
   // part, ending in a separator), as EntryText makes it.
   const std::string& Way(std::string_view base, std::string_view targetFolder, PathSyntax syntax);
+  // Forgets every way found, for when links may have changed.
+  void Clear() {
+    baseFolder_.clear();
+    ways_.clear();
+  }
 
  private:
   std::string baseFolder_;
@@ -49,7 +54,9 @@ std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWay
 
 // What the table shows of the full path `path` in the path style of the settings: as EntryText,
 // without the "./" before a "#" or a blank, except that a relative style with an empty base box,
-// and no style selected, show `path` itself.
-std::string DisplayedPath(const Workspace& workspace, std::string_view path);
+// and no style selected, show `path` itself. `ways`, when given, keeps the relative ways for the
+// next rows.
+std::string DisplayedPath(const Workspace& workspace, std::string_view path,
+                          RelativeWays* ways = nullptr);
 
 }  // namespace quillarno
