@@ -58,7 +58,8 @@ struct Settings {
   bool Extmp3 = true;
   bool Extmp4 = true;
   // More extensions for the folder search and the table ("flac", "ogg": lower case, without the
-  // "."); the settings file's ExtOther, a comma-separated list set by editing the file only.
+  // "."); the settings file's ExtOther, a comma-separated list, set in the window's extensions
+  // dialog or by editing the file.
   std::vector<std::string> ExtOther;
 
   // [OutputOption]

@@ -136,6 +136,15 @@ std::vector<std::string> ExtensionList(std::string_view text) {
   }
 }
 
+std::string ExtensionText(const std::vector<std::string>& extensions) {
+  std::string text;
+  for (const std::string& extension : extensions) {
+    if (!text.empty()) text += ',';
+    text += extension;
+  }
+  return text;
+}
+
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   const Reader r(ini);
   Settings s;
@@ -191,6 +200,9 @@ void SaveSettings(const std::string& fileName, const Settings& s) {
   WriteBoolean(ini, kSearchOption, "Extm3u", s.Extm3u);
   WriteBoolean(ini, kSearchOption, "Extmp3", s.Extmp3);
   WriteBoolean(ini, kSearchOption, "Extmp4", s.Extmp4);
+  if (!s.ExtOther.empty() || ini.Value(kSearchOption, "ExtOther")) {
+    ini.Write(kSearchOption, "ExtOther", ExtensionText(s.ExtOther));
+  }
 
   WriteBoolean(ini, kOutputOption, "DividePlaylist", s.DividePlaylist);
   WriteBoolean(ini, kOutputOption, "FixListCount", s.FixListCount);

@@ -4,8 +4,8 @@
 // Sections and keys, in the order they are read:
 //   [Position]     Top Left Width Height (the window's bounds; written only by SavePosition)
 //   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent SpreadArtists
-//   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4 ExtOther (ExtOther is edited
-//                  by hand: a comma-separated list of more extensions, never written)
+//   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4 ExtOther (ExtOther: a
+//                  comma-separated list of more extensions, such as "flac,ogg")
 //   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber ExtInf LineEnd
 //                  (LineEnd is edited by hand: "LF", in any case, ends the lines of the written
 //                  files with LF alone; anything else, "CRLF" the default, with CR LF; never
@@ -36,10 +36,13 @@ Settings LoadSettings(const std::string& fileName, const WindowBounds& window);
 // The extensions of a comma-separated list such as ExtOther's: blanks and a leading "." dropped,
 // lower case, each once: " .FLAC, ogg,,flac" gives flac, ogg.
 std::vector<std::string> ExtensionList(std::string_view text);
+// The extensions as ExtOther stores them: "flac,ogg".
+std::string ExtensionText(const std::vector<std::string>& extensions);
 
 // Writes the keys of [Program], [SearchOption] and [OutputOption], in the order above; every other
-// line of the file is kept. SpreadArtists and ExtInf are written only when on or already in the
-// file, so that saving with them off changes no byte that it did not change before them. Creates
+// line of the file is kept. SpreadArtists, ExtOther and ExtInf are written only when on (not
+// empty) or already in the file, so that saving without them changes no byte that it did not
+// change before them. Creates
 // the file, and its folder, as needed. Throws IoError naming the file when it cannot be read or
 // written; the file is then as it was.
 void SaveSettings(const std::string& fileName, const Settings& settings);

@@ -16,8 +16,13 @@ namespace quillarno {
 
 // Receives a status text for the status bar ("" empties it).
 using StatusSink = std::function<void(const std::string&)>;
-// Lets the window handle the events that are waiting (repaint, input) once.
+// Lets the window handle the events that are waiting (repaint, input) once. It may throw
+// CommandCancelled to stop the command that pumps.
 using EventPump = std::function<void()>;
+
+// What an event pump throws when the command that runs it must stop (the window is closing, or
+// the user cancelled): a search or a reading of tags ends there and adds nothing of its own.
+struct CommandCancelled {};
 
 struct Workspace {
   explicit Workspace(PathSyntax pathSyntax = kHostSyntax)

@@ -2,7 +2,10 @@
 // Turning an input folder into entries: its music files and playlists (and those of all its
 // sub-folders when the option says so), in the order of their full paths, letter case aside.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/workspace.h"
 
@@ -11,6 +14,30 @@ namespace quillarno {
 // Status texts: a folder entered by the walk, and a folder whose files are listed.
 inline constexpr std::string_view kSearchingFolder = " 検索中";
 inline constexpr std::string_view kSearchingFiles = " ﾌｧｲﾙ検索中";
+
+// The audio formats that a folder may hold besides mp3 and mp4 files, lower case, without the
+// ".": those that ExtOther can add to the search.
+inline constexpr std::string_view kOtherAudioExtensions[] = {
+    "aac", "aif", "aiff", "ape", "dff",  "dsf", "flac", "m4a", "m4b", "mka",
+    "mp2", "mpc", "oga",  "ogg", "opus", "spx", "tta",  "wav", "wma", "wv"};
+
+// How many files of one format a search passed over.
+struct FormatCount {
+  std::string extension;  // lower case, without the "."
+  std::size_t files = 0;
+  bool operator==(const FormatCount&) const = default;
+};
+
+// Adds the counts of `more` to `counts`, which then stand the most files first (then by name).
+void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatCount>& more);
+
+// What one gathering found.
+struct GatherResult {
+  std::size_t found = 0;  // files of the chosen extensions, before the duplicate guard
+  // When it found none: the files of kOtherAudioExtensions that ExtOther does not hold, in the
+  // folders it searched (with the attributes the search takes), the most first. Empty otherwise.
+  std::vector<FormatCount> otherFormats;
+};
 
 // Shows `folder` followed by " 検索中" and lets waiting events run once.
 void ShowSearchProgress(const Workspace& workspace, const std::string& folder);
@@ -23,8 +50,9 @@ void ShowSearchProgress(const Workspace& workspace, const std::string& folder);
 // entries and their play rates, any other file with "100". The status text shows each folder and
 // events run once per folder, never per file. Then the folder, with its final separator, is
 // remembered. A playlist that cannot be read ends the gathering with its error: the entries added
-// before it stay, and the folder is not remembered. The status text keeps its last progress text.
-void GatherFolder(Workspace& workspace, std::string folder);
+// before it stay, and the folder is not remembered; so does a cancel that the event pump throws,
+// before anything is added. The status text keeps its last progress text.
+GatherResult GatherFolder(Workspace& workspace, std::string folder);
 
 // Adds `folder` to the input history unless it is there (SamePath in the workspace's syntax),
 // and makes it the input box's text.

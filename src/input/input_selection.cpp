@@ -15,21 +15,30 @@ void SetOutputCount(Workspace& workspace, std::size_t count) {
   workspace.OutputCount = static_cast<int>(count);
 }
 
-void OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {
+InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {
+  InputSummary summary;
   for (const std::string& file : files) {
     if (IsFolder(file)) {
-      GatherFolder(workspace, file);
+      AddFormatCounts(summary.otherFormats, GatherFolder(workspace, file).otherFormats);
     } else if (IsPlaylistPath(file)) {
       ReadPlaylistIntoList(workspace, file);
       RememberInputFolder(workspace, std::string(FolderPart(file)));
     }
   }
+  return summary;
 }
 
-void FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files) {
-  OpenInputItems(workspace, files);
+InputSummary FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files) {
+  InputSummary summary;
+  try {
+    summary = OpenInputItems(workspace, files);
+  } catch (const CommandCancelled&) {
+    SetOutputCount(workspace, workspace.list.EntryCount());
+    throw;
+  }
   SetOutputCount(workspace, workspace.list.EntryCount());
   workspace.SetStatus("");
+  return summary;
 }
 
 void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/workspace.h"
+#include "input/input_gathering.h"
 
 namespace quillarno {
 
@@ -16,14 +17,22 @@ inline constexpr int kMaxOutputCount = 32767;
 // Sets the output count; throws RangeError outside 0 to 32767.
 void SetOutputCount(Workspace& workspace, std::size_t count);
 
+// What the items given as input held besides what they gave.
+struct InputSummary {
+  // The files of other audio formats in the folders that gave no file (GatherResult), summed,
+  // the most first; empty when every folder gave files.
+  std::vector<FormatCount> otherFormats;
+};
+
 // Each item in order: a folder is gathered, a playlist is read (whatever Extm3u says) and its
 // folder remembered, anything else is ignored. A playlist that cannot be read stops here with
-// its error.
-void OpenInputItems(Workspace& workspace, const std::vector<std::string>& files);
+// its error; so does a cancel of the event pump.
+InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files);
 
 // Items dropped on the input box: OpenInputItems, then the output count becomes the number of
-// entries and the status text is emptied.
-void FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
+// entries and the status text is emptied. A cancel (CommandCancelled) passes on once the output
+// count follows the entries of the items before it.
+InputSummary FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
 
 // Files chosen in the input dialog: the playlists among them are read in order, the output count
 // becomes the number of entries, and the folder of the first file is remembered.

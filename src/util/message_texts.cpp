@@ -79,6 +79,11 @@ constexpr Wording kEnglish[] = {
     {K::kNoEditor, "no editor found to open the file"},
     {K::kEditorNotStarted, "cannot start the editor {0}: {1}"},
     {K::kHelpMissing, "the help file is missing"},
+    {K::kOtherFormatFiles, "{1} {0}"},
+    // The window's menus speak Japanese in either language.
+    {K::kNoFilesOfChosenExtensions,
+     "No {0} files here ({1}): add formats in 設定 → その他の拡張子"},
+    {K::kNoExtensionChosen, "No extension is chosen ({0}): add formats in 設定 → その他の拡張子"},
 };
 
 constexpr Wording kJapanese[] = {
@@ -132,6 +137,11 @@ constexpr Wording kJapanese[] = {
     {K::kNoEditor, "ﾌｧｲﾙを開くｴﾃﾞｨﾀが見つかりません"},
     {K::kEditorNotStarted, "ｴﾃﾞｨﾀ {0} を起動できません: {1}"},
     {K::kHelpMissing, "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
+    {K::kOtherFormatFiles, "{0} {1} 件"},
+    {K::kNoFilesOfChosenExtensions,
+     "{0} のﾌｧｲﾙがありません ({1}): 設定 → その他の拡張子 で追加できます"},
+    {K::kNoExtensionChosen,
+     "検索する拡張子がありません ({0}): 設定 → その他の拡張子 で追加できます"},
 };
 
 template <std::size_t N>
@@ -200,6 +210,10 @@ std::string_view MessageFormat(MessageKind kind, Language language) {
   const auto index = static_cast<std::size_t>(kind);
   if (index >= static_cast<std::size_t>(MessageKind::kCount)) return {};
   return (language == Language::kJapanese ? kJapanese : kEnglish)[index].text;
+}
+
+std::string_view ListSeparator(Language language) {
+  return language == Language::kJapanese ? "・" : ", ";
 }
 
 std::string SystemErrorText(int code, Language language) {

@@ -69,6 +69,10 @@ enum class MessageKind {
   kNoEditor,
   kEditorNotStarted,
   kHelpMissing,
+  // A folder search that found nothing while the folders hold files of other formats.
+  kOtherFormatFiles,
+  kNoFilesOfChosenExtensions,
+  kNoExtensionChosen,
 
   kCount  // the number of kinds, not a kind
 };
@@ -123,6 +127,9 @@ class Message {
 
 // The wording of `kind` in `language`, "{0}", "{1}"... marking the values.
 std::string_view MessageFormat(MessageKind kind, Language language);
+
+// What stands between the items of a list in a message's value ("mp3・mp4", "mp3, mp4").
+std::string_view ListSeparator(Language language);
 
 // The system's reason for the error code `code` (errno).
 std::string SystemErrorText(int code, Language language);

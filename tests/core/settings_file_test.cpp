@@ -179,6 +179,7 @@ TEST_F(SaveSettingsTest, ASaveThenALoadGivesTheSameRecord) {
   s.Extmp4 = false, s.DividePlaylist = true, s.FixListCount = false;
   s.DivideCount = 32767, s.FigureCount = 10, s.StartNumber = 0;
   s.SpreadArtists = s.ExtInf = true;
+  s.ExtOther = {"flac", "m4a"};
   SaveSettings(file, s);
   SavePosition(file, {s.Top, s.Left, s.Width, s.Height});
   // [Other] is only read: it keeps what the loading window had.
@@ -226,19 +227,25 @@ TEST_F(SaveSettingsTest, TheAddedOptionsAreWrittenWhenOnOrAlreadyInTheFile) {
   const std::string off = ReadFile(file);
   EXPECT_EQ(off.find("SpreadArtists"), std::string::npos);
   EXPECT_EQ(off.find("ExtInf"), std::string::npos);
+  EXPECT_EQ(off.find("ExtOther"), std::string::npos);
 
   s.SpreadArtists = s.ExtInf = true;
+  s.ExtOther = {"flac", "ogg"};
   SaveSettings(file, s);
   const std::string on = ReadFile(file);
   EXPECT_NE(on.find("CursorPercent=0\r\nSpreadArtists=1\r\n"), std::string::npos) << on;
+  EXPECT_NE(on.find("Extmp4=1\r\nExtOther=flac,ogg\r\n"), std::string::npos) << on;
   EXPECT_TRUE(on.ends_with("StartNumber=1\r\nExtInf=1\r\n")) << on;
 
-  // Once there, they are written off as well.
+  // Once there, they are written off (empty) as well.
   s.SpreadArtists = s.ExtInf = false;
+  s.ExtOther.clear();
   SaveSettings(file, s);
   const std::string offAgain = ReadFile(file);
   EXPECT_NE(offAgain.find("CursorPercent=0\r\nSpreadArtists=0\r\n"), std::string::npos);
+  EXPECT_NE(offAgain.find("Extmp4=1\r\nExtOther=\r\n"), std::string::npos) << offAgain;
   EXPECT_TRUE(offAgain.ends_with("StartNumber=1\r\nExtInf=0\r\n")) << offAgain;
+  EXPECT_TRUE(LoadSettings(file, kWindow).ExtOther.empty());
 }
 
 TEST_F(SaveSettingsTest, LineEndIsSetByHandAndKeptBySaves) {

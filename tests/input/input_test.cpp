@@ -220,6 +220,60 @@ TEST_F(InputTest, MoreFormatsAndUtf8Playlists) {
   EXPECT_EQ(ws.list.EntryCount(), 3u);
 }
 
+// A folder that gives nothing is searched once more for the formats ExtOther could add.
+TEST_F(InputTest, AFolderThatGivesNothingCountsItsOtherFormats) {
+  for (const char* name : {"Lib/a.flac", "Lib/b.FLAC", "Lib/d.opus", "Lib/e.ape", "Lib/.h.flac",
+                           "Lib/notes.txt", "Lib/Sub/c.ogg", "Lib/Sub/f.flac"}) {
+    WriteFile(dir.file(name), "");
+  }
+  using Counts = std::vector<FormatCount>;
+  struct {
+    const char* name;
+    bool sub;
+    std::vector<std::string> other;
+    std::size_t found;
+    Counts counts;
+  } cases[] = {
+      {"sub-folders", true, {}, 0, {{"flac", 3}, {"ape", 1}, {"ogg", 1}, {"opus", 1}}},
+      {"one folder", false, {}, 0, {{"flac", 2}, {"ape", 1}, {"opus", 1}}},
+      {"a format found counts nothing", true, {"ape", "wv"}, 1, {}},
+      {"nor when it finds nothing", false, {"ogg"}, 0, {{"flac", 2}, {"ape", 1}, {"opus", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace fresh;
+    fresh.settings.AddSubFolder = c.sub;
+    fresh.settings.ExtOther = c.other;
+    const GatherResult result = GatherFolder(fresh, dir.file("Lib"));
+    EXPECT_EQ(result.found, c.found);
+    EXPECT_EQ(result.otherFormats, c.counts);
+    EXPECT_EQ(fresh.InputFolder, In("Lib/"));
+  }
+
+  // A drop sums the folders that gave nothing, and leaves out those that gave files.
+  WriteFile(dir.file("Two/x.wav"), "");
+  WriteFile(dir.file("Two/y.flac"), "");
+  const InputSummary summary = FDInputFileFileDrop(ws, {dir.file("Lib"), music, dir.file("Two")});
+  EXPECT_EQ(summary.otherFormats,
+            (Counts{{"flac", 4}, {"ape", 1}, {"ogg", 1}, {"opus", 1}, {"wav", 1}}));
+  EXPECT_EQ(ws.OutputCount, 3);
+  EXPECT_TRUE(FDInputFileFileDrop(ws, {music}).otherFormats.empty());
+}
+
+// A cancel thrown by the event pump ends the drop at once: nothing of the search it stopped is
+// added or remembered; what the items before it gave stays, and the output count follows it.
+TEST_F(InputTest, ACancelledSearchAddsNothing) {
+  WriteFile(dir.file("Late/z.mp3"), "");
+  ws.pumpEvents = [this] {
+    if (++pumps > 4) throw CommandCancelled{};  // Music takes four pumps
+  };
+  EXPECT_THROW(FDInputFileFileDrop(ws, {music, dir.file("Late")}), CommandCancelled);
+  EXPECT_EQ(ws.list.EntryCount(), 3u);
+  EXPECT_EQ(ws.InputHistory, Texts{music + "/"});
+  EXPECT_EQ(ws.InputFolder, music + "/");
+  EXPECT_EQ(ws.OutputCount, 3);
+}
+
 TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
   GatherFolder(ws, music);
   ws.OutputFileName = "/l/mix.m3u";

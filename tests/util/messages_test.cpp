@@ -145,6 +145,13 @@ TEST(Messages, EachKindInBothLanguages) {
        "cannot start the editor /bin/ed: No such file or directory",
        "ｴﾃﾞｨﾀ /bin/ed を起動できません: そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません"},
       {{K::kHelpMissing}, "the help file is missing", "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
+      {{K::kOtherFormatFiles, {"flac", 120}}, "120 flac", "flac 120 件"},
+      {{K::kNoFilesOfChosenExtensions, {"mp3・mp4", "flac 120 件"}},
+       "No mp3・mp4 files here (flac 120 件): add formats in 設定 → その他の拡張子",
+       "mp3・mp4 のﾌｧｲﾙがありません (flac 120 件): 設定 → その他の拡張子 で追加できます"},
+      {{K::kNoExtensionChosen, {"120 flac"}},
+       "No extension is chosen (120 flac): add formats in 設定 → その他の拡張子",
+       "検索する拡張子がありません (120 flac): 設定 → その他の拡張子 で追加できます"},
       {{K::kUnfindableLines, {2, 4, V::File(file)}},
        "2 of 4 lines name no file from the folder of \"/m/\\x01list.m3u\"; players will skip them",
        "\"/m/\\x01list.m3u\" のﾌｫﾙﾀﾞから 4 行のうち 2 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを"
