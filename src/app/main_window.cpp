@@ -8,7 +8,9 @@
 #include <QStandardItemModel>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
+#include "app/busy_cursor.h"
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
 #include "app/window_font.h"
@@ -30,9 +32,6 @@
 
 namespace quillarno {
 namespace {
-
-// Raised by the event pump of a search once the window is closing; the command swallows it.
-struct SearchCancelled {};
 
 // How long the start-up placement waits for the window manager to tell the frame it will draw,
 // and how long after showing it keeps asking what the frame turned out to be.
@@ -119,6 +118,26 @@ std::vector<ScreenArea> QtScreens() {
 }
 
 std::string InWindowLanguage(const Message& message) { return message.Text(WindowLanguage()); }
+
+// The status text of a drop whose folders gave nothing: the extensions searched, and the other
+// format they hold most files of.
+std::string NothingFoundText(const FormatCount& most, const Settings& s) {
+  const Language language = WindowLanguage();
+  std::string chosen;
+  const auto add = [&chosen, separator = ListSeparator(language)](std::string_view extension) {
+    if (!chosen.empty()) chosen += separator;
+    chosen += extension;
+  };
+  if (s.Extm3u) add("m3u");
+  if (s.Extmp3) add("mp3");
+  if (s.Extmp4) add("mp4");
+  for (const std::string& extension : s.ExtOther) add(extension);
+  if (chosen.empty()) {
+    return Message(MessageKind::kNoExtensionChosen, {most.extension, most.files}).Text(language);
+  }
+  return Message(MessageKind::kNoFilesOfChosenExtensions, {chosen, most.extension, most.files})
+      .Text(language);
+}
 
 std::string ProgramSettingsFile() {
   try {
@@ -287,6 +306,15 @@ void TFMain::BuildControls() {
   StatusLabel = Named(new QLabel, "StatusText");
   StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   StatusBar->addWidget(StatusLabel, 1);
+  // In the status bar only while a search runs: a hidden permanent widget keeps its room.
+  LCancel = Named(new QLabel(StatusBar), "LCancel");
+  LCancel->setTextFormat(Qt::RichText);
+  LCancel->hide();
+  ACancel = Named(new QAction(this), "ACancel");
+  ACancel->setShortcut(Qt::Key_Escape);
+  ACancel->setShortcutContext(Qt::WindowShortcut);
+  ACancel->setEnabled(false);
+  addAction(ACancel);
 
   // The drop targets hook their controls as soon as they are set, as when the window is loaded.
   const auto dropTarget = [this](const char* name, QWidget* control, auto handler) {
@@ -309,6 +337,8 @@ void TFMain::BuildControls() {
                 true,
                 "",
                 "Dummy"};
+  ODInputFolder = {
+      FileDialogState::kFolder, "入力ﾌｫﾙﾀﾞ指定ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ", "", "", false, true, "", ""};
   SDOutputDialog = {FileDialogState::kSave,
                     "出力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾎﾞｯｸｽ",
                     "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u",
@@ -336,6 +366,7 @@ void TFMain::BuildControls() {
 void TFMain::BuildMenus() {
   MFile = Named(menuBar()->addMenu("ﾌｧｲﾙ(&F)"), "MFile");
   MFInputFolder = Item(MFile, "入力ﾌｧｲﾙ指定(&I)...", "MFInputFolder");
+  MFInputDir = Item(MFile, "入力ﾌｫﾙﾀﾞ指定(&D)...", "MFInputDir");
   MEOutputFile = Item(MFile, "出力ﾌｧｲﾙ指定(&O)...", "MEOutputFile");
   Separator(MFile, "N2");
   MFMakem3u = Item(MFile, "m3u出力(&M)", "MFMakem3u");
@@ -364,6 +395,8 @@ void TFMain::BuildMenus() {
   MSSpreadArtists->setCheckable(true);
   MSExtInf = Item(MSetting, "曲情報を出力する(#EXTINF)(&I)", "MSExtInf");
   MSExtInf->setCheckable(true);
+  Separator(MSetting, "N7");
+  MSExtOther = Item(MSetting, "その他の拡張子(&X)...", "MSExtOther");
 
   MHelp = Named(menuBar()->addMenu("ﾍﾙﾌﾟ(&H)"), "MHelp");
   MHContents = Item(MHelp, "目次(&C)", "MHContents");
@@ -484,6 +517,7 @@ void TFMain::ConnectSignals() {
   onClick(BInputFolder, &TFMain::BInputFolderClick);
   onClick(BOutputFile, &TFMain::BOutputFileClick);
   onClick(MFInputFolder, &TFMain::MFInputFolderClick);
+  onClick(MFInputDir, &TFMain::MFInputDirClick);
   onClick(MEOutputFile, &TFMain::MEOutputFileClick);
   onClick(MFMakem3u, &TFMain::MFMakem3uClick);
   onClick(MFSave, &TFMain::MFSaveClick);
@@ -497,6 +531,9 @@ void TFMain::ConnectSignals() {
   onClick(MSaveWindowPos, &TFMain::MSaveWindowPosClick);
   onClick(MSEditor, &TFMain::MSEditorClick);
   onClick(MSSaveSetting, &TFMain::MSSaveSettingClick);
+  onClick(MSExtOther, &TFMain::MSExtOtherClick);
+  connect(ACancel, &QAction::triggered, this, [this] { RequestCancel(); });
+  connect(LCancel, &QLabel::linkActivated, this, [this] { RequestCancel(); });
   onClick(MHContents, &TFMain::MHContentsClick);
   onClick(MHAbout, &TFMain::MHAboutClick);
 }
@@ -515,6 +552,7 @@ void TFMain::FormCreate() {
   ApplySettings(stored);
   PlaceAtStartup(startupSettings);
   OpenDialog.folder = SDSaveOriginal.folder = SDOutputDialog.folder = stored.DefaultDir;
+  ODInputFolder.folder = stored.DefaultDir;
   ODEditor.folder = std::string(FolderOfFile(stored.Editor));
   PageControl->setCurrentWidget(TSShuffleRandomize);
   // From here on a change of the shown page is the user's.
@@ -617,18 +655,32 @@ void TFMain::CheckPlacement() {
 }
 
 template <typename Work>
-void TFMain::Command(Work&& work) {
+void TFMain::Command(Work&& work, const CancelTexts& cancel) {
   ++commandDepth_;
+  const CancelTexts* outer = std::exchange(cancel_, &cancel);
   const unsigned pumpsBefore = pumps_;
   std::exception_ptr failure;
-  try {
-    work();
-  } catch (const SearchCancelled&) {
-    // The window is closing: the search ends here and nothing more is done.
-  } catch (...) {
-    failure = std::current_exception();
+  bool cancelled = false;
+  {
+    const BusyCursor busy;
+    try {
+      work();
+    } catch (const CommandCancelled&) {
+      cancelled = true;  // the search ends here and nothing more is done
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
+  cancel_ = outer;
   --commandDepth_;
+  if (cancelled) {
+    cancelRequested_ = false;
+    if (!closing_) ShowStatus(cancel.done);  // a closing window says nothing more
+  }
+  if (commandDepth_ == 0) {
+    cancelRequested_ = false;
+    ShowCancel(false);
+  }
   if (failure && pumps_ != pumpsBefore) {
     // A search ran: a close request that came after its last event pump (while it sorted and
     // added what it found) is seen before the error box would hold the window open. A closing
@@ -680,8 +732,40 @@ void TFMain::FlushStatus() {
 void TFMain::PumpEvents() {
   ++pumps_;
   model_->Sync();
+  ShowCancel(true);
   QApplication::processEvents();
-  if (closing_) throw SearchCancelled{};
+  if (closing_ || cancelRequested_) throw CommandCancelled{};
+}
+
+void TFMain::RequestCancel() {
+  if (commandDepth_ > 0) cancelRequested_ = true;
+}
+
+void TFMain::ShowCancel(bool shown) {
+  const CancelTexts* offered = shown ? cancel_ : nullptr;
+  if (offered == shownCancel_) return;
+  const bool wasShown = std::exchange(shownCancel_, offered) != nullptr;
+  if (offered == nullptr) {
+    StatusBar->removeWidget(LCancel);
+  } else {
+    LCancel->setText("<a href=\"cancel\">" + QString::fromUtf8(offered->caption) + "</a>");
+    if (!wasShown) StatusBar->addPermanentWidget(LCancel);
+    LCancel->show();
+  }
+  ACancel->setEnabled(offered != nullptr);
+}
+
+void TFMain::OpenInputItems(const std::vector<std::string>& items) {
+  const InputSummary summary = quillarno::FDInputFileFileDrop(workspace_, items);
+  if (!summary.otherFormats.empty()) {
+    ShowStatus(NothingFoundText(summary.otherFormats.front(), workspace_.settings));
+  }
+}
+
+void TFMain::OpenArguments(std::vector<std::string> files) {
+  if (files.empty()) return;
+  QMetaObject::invokeMethod(
+      this, [this, files = std::move(files)] { FDInputFileFileDrop(files); }, Qt::QueuedConnection);
 }
 
 bool TFMain::eventFilter(QObject* watched, QEvent* event) {
@@ -745,6 +829,13 @@ void TFMain::BInputFolderClick() {
   });
 }
 
+void TFMain::MFInputDirClick() {
+  Command([&] {
+    const auto folders = dialogs_.RunFileDialog(this, ODInputFolder);
+    if (!folders.empty()) OpenInputItems(folders);
+  });
+}
+
 void TFMain::BOutputFileClick() {
   Command([&] {
     const std::string folder = OutputDialogFolder(workspace_);
@@ -755,15 +846,17 @@ void TFMain::BOutputFileClick() {
 }
 
 void TFMain::MFMakem3uClick() {
-  Command([&] {
-    const OutputResult result = MakeM3uOutput(workspace_);
-    // Most often bare names beside a library in sub-folders: the text points at the path style.
-    const UnfindableLines& found = result.unfindable;
-    if (found.count > 0) {
-      ShowStatus(
-          InWindowLanguage({MessageKind::kUnfindableLinesWritten, {found.count, found.lines}}));
-    }
-  });
+  Command(
+      [&] {
+        const OutputResult result = MakeM3uOutput(workspace_);
+        // Most often bare names beside a library in sub-folders: the text points at the path style.
+        const UnfindableLines& found = result.unfindable;
+        if (found.count > 0) {
+          ShowStatus(
+              InWindowLanguage({MessageKind::kUnfindableLinesWritten, {found.count, found.lines}}));
+        }
+      },
+      kOutputCancel);
 }
 
 void TFMain::MFSaveClick() {
@@ -865,6 +958,15 @@ void TFMain::MSSaveSettingClick() {
   });
 }
 
+void TFMain::MSExtOtherClick() {
+  Command([&] {
+    if (FExtensions_ == nullptr) FExtensions_ = new TFExtensions(this);
+    if (auto chosen = FExtensions_->Ask(workspace_.settings.ExtOther)) {
+      workspace_.settings.ExtOther = std::move(*chosen);
+    }
+  });
+}
+
 void TFMain::MHContentsClick() {
   Guard([&] {
     if (help_ == nullptr) help_ = new HelpWindow(this);
@@ -877,7 +979,7 @@ void TFMain::MHAboutClick() {
 }
 
 void TFMain::FDInputFileFileDrop(const std::vector<std::string>& files) {
-  Command([&] { quillarno::FDInputFileFileDrop(workspace_, files); });
+  Command([&] { OpenInputItems(files); });
 }
 
 void TFMain::FDOutputFileFileDrop(const std::vector<std::string>& files) {

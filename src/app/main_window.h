@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/extensions_dialog.h"
 #include "app/list_view.h"
 #include "app/up_down.h"
 #include "app/user_dialogs.h"
@@ -61,11 +62,16 @@ class TFMain : public QMainWindow {
   const Workspace& workspace() const { return workspace_; }
   const std::string& SettingsFile() const { return settingsFile_; }
 
+  // The files named on the program's command line (full paths): taken from the event loop, once
+  // the window is shown, as one drop of them on the input box.
+  void OpenArguments(std::vector<std::string> files);
+
   // The non-visual components.
   TFileDrop* FDInputFile;
   TFileDrop* FDOutputFile;
   TFileDrop* FDmp3;
   FileDialogState OpenDialog;
+  FileDialogState ODInputFolder;  // the folder dialog of "入力ﾌｫﾙﾀﾞ指定(&D)..."
   FileDialogState SDOutputDialog;
   FileDialogState ODEditor;
   FileDialogState SDSaveOriginal;
@@ -94,11 +100,20 @@ class TFMain : public QMainWindow {
   void CheckPlacement();
   void OpenInEditor(const std::string& fileName);
 
-  // Runs a command: a failure is shown in the error box and the program goes on, unless the
-  // window is closing; afterwards the workspace is put back into the controls and the status text
-  // is brought up to date.
+  // How a command that lets events run (a search, a reading of tags) is stopped: the caption of
+  // the status bar's clickable text, and the status text once it has stopped.
+  struct CancelTexts {
+    const char* caption;
+    const char* done;
+  };
+
+  // Runs a command under the busy cursor: a failure is shown in the error box and the program goes
+  // on, unless the window is closing; afterwards the workspace is put back into the controls and
+  // the status text is brought up to date. While it lets events run, Escape and the status bar's
+  // `cancel.caption` stop it at its next event pump (CommandCancelled), and the status text
+  // becomes `cancel.done`.
   template <typename Work>
-  void Command(Work&& work);
+  void Command(Work&& work, const CancelTexts& cancel = kSearchCancel);
   // Runs the work of a signal handler; a failure is shown in the error box.
   template <typename Work>
   void Guard(Work&& work);
@@ -106,12 +121,21 @@ class TFMain : public QMainWindow {
   void ShowStatus(const std::string& text);
   void FlushStatus();
   void PumpEvents();
+  void RequestCancel();
+  void ShowCancel(bool shown);
+  // The work of a drop on the input box, the folder dialog and the command line: the drop's
+  // handler, then the hint of the formats a folder that gave nothing holds.
+  void OpenInputItems(const std::vector<std::string>& items);
+
+  static constexpr CancelTexts kSearchCancel = {"検索中止", "検索を中止しました"};
+  static constexpr CancelTexts kOutputCancel = {"出力中止", "m3u出力を中止しました"};
 
   // Menus and commands.
   void MFileClick();
   void MEditClick();
   void MFInputFolderClick() { BInputFolderClick(); }
   void BInputFolderClick();
+  void MFInputDirClick();
   void MEOutputFileClick() { BOutputFileClick(); }
   void BOutputFileClick();
   void MFMakem3uClick();
@@ -126,6 +150,7 @@ class TFMain : public QMainWindow {
   void MSaveWindowPosClick();
   void MSEditorClick();
   void MSSaveSettingClick();
+  void MSExtOtherClick();
   void MHContentsClick();
   void MHAboutClick();
 
@@ -166,16 +191,20 @@ class TFMain : public QMainWindow {
   QRect checkedClient_;
   QMargins checkedFrame_;
   TFPercent* FPercent_ = nullptr;
+  TFExtensions* FExtensions_ = nullptr;  // made at its first opening
   HelpWindow* help_ = nullptr;
   SpecifiedListModel* model_ = nullptr;
 
-  std::string statusText_;                 // what the core said last
-  std::string editorFailure_;              // the status text of the last failed editor start
-  QElapsedTimer statusClock_;              // since the status label was last set
-  int commandDepth_ = 0;                   // commands running (one inside another's event pump)
-  bool closing_ = false;                   // the window is closing: a running search stops
-  unsigned pumps_ = 0;                     // event pumps of searches so far
-  std::vector<std::string> shownHistory_;  // the items of CBInputFolder
+  std::string statusText_;                    // what the core said last
+  std::string editorFailure_;                 // the status text of the last failed editor start
+  QElapsedTimer statusClock_;                 // since the status label was last set
+  int commandDepth_ = 0;                      // commands running (one inside another's event pump)
+  bool closing_ = false;                      // the window is closing: a running search stops
+  bool cancelRequested_ = false;              // the user stopped the command that lets events run
+  const CancelTexts* cancel_ = nullptr;       // of the innermost command that runs
+  const CancelTexts* shownCancel_ = nullptr;  // what the status bar's clickable text offers
+  unsigned pumps_ = 0;                        // event pumps of searches so far
+  std::vector<std::string> shownHistory_;     // the items of CBInputFolder
 
  private:
   // The controls, named as in the design (also their objectName).
@@ -223,9 +252,12 @@ class TFMain : public QMainWindow {
   ListGrid* SGm3u;
   QStatusBar* StatusBar;
   QLabel* StatusLabel;
+  QLabel* LCancel;   // the clickable text that stops a search, shown while one runs
+  QAction* ACancel;  // Escape, enabled while a search runs
 
   QMenu* MFile;
   QAction* MFInputFolder;
+  QAction* MFInputDir;
   QAction* MEOutputFile;
   QAction* MFMakem3u;
   QAction* MFSave;
@@ -244,6 +276,7 @@ class TFMain : public QMainWindow {
   QAction* MSSaveSetting;
   QAction* MSSpreadArtists;
   QAction* MSExtInf;
+  QAction* MSExtOther;
   QMenu* MHelp;
   QAction* MHContents;
   QAction* MHAbout;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "app/busy_cursor.h"
 #include "app/window_font.h"
 #include "filedrop/byte_text.h"
 
@@ -66,6 +67,7 @@ std::optional<std::string> TFPercent::Ask(std::string_view fileName, std::string
     frame.moveCenter(screen->geometry().center());
     move(frame.topLeft());
   }
+  const UsersTurnCursor cursor;
   if (exec() != QDialog::Accepted) return std::nullopt;
   return BytesFromQString(LPercent->text());
 }

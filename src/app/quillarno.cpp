@@ -1,20 +1,59 @@
-// Quillarno: the window program. It reads no command line; it ends with exit code 0 when its main
-// window has been closed.
+// Quillarno: the window program. `quillarno [FILE...]` opens the files (folders and playlists) as
+// one drop on the input box once the window is shown; --help and --version print and exit, with
+// no display needed. It ends with exit code 0 when its main window has been closed, 2 after a
+// command line it cannot read.
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QTranslator>
+#include <cstdio>
+#include <exception>
 
 #include "app/main_window.h"
 #include "app/percent_dialog.h"
+#include "app/program_arguments.h"
 #include "app/program_icon.h"
 #include "app/user_dialogs.h"
 #include "app/window_font.h"
 #include "filedrop/exception_handler.h"
+#include "util/filedir.h"
 
 int main(int argc, char* argv[]) {
   using namespace quillarno;
-  QApplication app(argc, argv);
+  const ProgramArguments arguments = ParseProgramArguments({argv + 1, argv + argc});
+  switch (arguments.action) {
+    case ProgramArguments::kHelp:
+      std::fputs(ProgramUsage().c_str(), stdout);
+      return 0;
+    case ProgramArguments::kVersion:
+      std::printf("quillarno %s\n", QUILLARNO_VERSION);
+      return 0;
+    case ProgramArguments::kError:
+      std::fprintf(stderr, "quillarno: %s\nTry 'quillarno --help'.\n", arguments.error.c_str());
+      return 2;
+    case ProgramArguments::kRun:
+      break;
+  }
+  std::string workingFolder;
+  try {
+    workingFolder = CurrentFolder();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillarno: %s\n", e.what());
+  }
+  const std::vector<std::string> files = FullPaths(arguments.files, workingFolder);
+  for (const std::string& file : files) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+      std::fprintf(stderr, "quillarno: no such file: %s\n", file.c_str());
+  }
+
+  // Qt sees the program's name alone: the arguments are the program's.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName("Quillarno");
+  QGuiApplication::setDesktopFileName(kIconName);
   QApplication::setWindowIcon(ProgramIcon());
   QTranslator qtTexts;
   InstallQtTexts(qtTexts);
@@ -28,6 +67,7 @@ int main(int argc, char* argv[]) {
   TFPercent FPercent;
   FMain.SetPercentDialog(&FPercent);
   FMain.show();
+  FMain.OpenArguments(files);
   QApplication::exec();
   return 0;
 }

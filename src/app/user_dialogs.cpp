@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QStyle>
 
+#include "app/busy_cursor.h"
 #include "app/window_frame.h"
 #include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
@@ -85,7 +86,10 @@ bool InstallQtTexts(QTranslator& translator) {
 
 std::vector<std::string> UserDialogs::RunFileDialog(QWidget* parent, FileDialogState& state) {
   std::vector<std::string> files = AskFiles(parent, state);
-  if (!files.empty()) {
+  if (files.empty()) return files;
+  if (state.kind == FileDialogState::kFolder) {
+    state.folder = files.front();
+  } else {
     state.folder = std::string(FolderPart(files.front()));
     state.fileName = std::string(FileNamePart(files.front()));
   }
@@ -93,6 +97,7 @@ std::vector<std::string> UserDialogs::RunFileDialog(QWidget* parent, FileDialogS
 }
 
 void QtUserDialogs::ShowError(QWidget* parent, const std::string& message) {
+  const UsersTurnCursor cursor;
   QMessageBox box(QMessageBox::Critical, kCaption, QStringFromBytes(message), QMessageBox::Ok,
                   parent);
   WidenForCaption(box);
@@ -100,6 +105,7 @@ void QtUserDialogs::ShowError(QWidget* parent, const std::string& message) {
 }
 
 void QtUserDialogs::ShowMessage(QWidget* parent, const std::string& message) {
+  const UsersTurnCursor cursor;
   QMessageBox box(QMessageBox::NoIcon, kCaption, QStringFromBytes(message), QMessageBox::Ok,
                   parent);
   WidenForCaption(box);
@@ -115,6 +121,10 @@ std::vector<std::string> QtUserDialogs::AskFiles(QWidget* parent, const FileDial
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else if (state.kind == FileDialogState::kFolder) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(state.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -122,6 +132,7 @@ std::vector<std::string> QtUserDialogs::AskFiles(QWidget* parent, const FileDial
   if (!state.folder.empty()) dialog.setDirectory(QStringFromBytes(state.folder));
   if (!state.fileName.empty()) dialog.selectFile(QStringFromBytes(state.fileName));
   FitIntoScreen(dialog, parent);
+  const UsersTurnCursor cursor;
   if (dialog.exec() != QDialog::Accepted) return {};
   std::vector<std::string> files;
   for (const QString& file : dialog.selectedFiles()) files.push_back(BytesFromQString(file));

@@ -28,14 +28,15 @@ bool InstallQtTexts(QTranslator& translator);
 
 // What a file dialog shows, and what it keeps between two openings.
 struct FileDialogState {
-  enum Kind { kOpen, kSave };
+  enum Kind { kOpen, kSave, kFolder };  // kFolder chooses one existing folder
   Kind kind = kOpen;
   std::string title;       // empty: the platform's own title
   std::string filter;      // "description|mask|..."
   std::string defaultExt;  // appended (with ".") to a name given without an extension
   bool multiSelect = false;
   bool mustExist = false;  // open: the folder and the file must exist
-  std::string folder;      // where it opens; after OK the folder of the first file chosen
+  std::string folder;      // where it opens; after OK the folder of the first file chosen (kFolder:
+                           // the folder chosen)
   std::string fileName;    // the name it shows; after OK the name of the first file chosen
 };
 
@@ -44,7 +45,9 @@ class UserDialogs {
   virtual ~UserDialogs() = default;
 
   // Shows the dialog; on OK gives the chosen full paths (one unless multiSelect) and keeps the
-  // folder and name of the first in `state`; on cancel gives nothing and `state` stays.
+  // folder and name of the first in `state` (kFolder: the folder chosen, as the folder); on cancel
+  // gives nothing and `state` stays. A dialog shows the normal cursor while a command's busy
+  // cursor is set.
   std::vector<std::string> RunFileDialog(QWidget* parent, FileDialogState& state);
 
   // The standard error box: the caption "Quillarno", the message, an OK button.

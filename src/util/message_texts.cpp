@@ -79,11 +79,10 @@ constexpr Wording kEnglish[] = {
     {K::kNoEditor, "no editor found to open the file"},
     {K::kEditorNotStarted, "cannot start the editor {0}: {1}"},
     {K::kHelpMissing, "the help file is missing"},
-    {K::kOtherFormatFiles, "{1} {0}"},
-    // The window's menus speak Japanese in either language.
-    {K::kNoFilesOfChosenExtensions,
-     "No {0} files here ({1}): add formats in 設定 → その他の拡張子"},
-    {K::kNoExtensionChosen, "No extension is chosen ({0}): add formats in 設定 → その他の拡張子"},
+    // The window's menus speak Japanese in either language. Short enough for the status bar of
+    // the designed window.
+    {K::kNoFilesOfChosenExtensions, "No {0} ({2} {1}): add in 設定 → その他の拡張子"},
+    {K::kNoExtensionChosen, "No extension chosen ({1} {0}): 設定 → その他の拡張子"},
 };
 
 constexpr Wording kJapanese[] = {
@@ -137,11 +136,8 @@ constexpr Wording kJapanese[] = {
     {K::kNoEditor, "ﾌｧｲﾙを開くｴﾃﾞｨﾀが見つかりません"},
     {K::kEditorNotStarted, "ｴﾃﾞｨﾀ {0} を起動できません: {1}"},
     {K::kHelpMissing, "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
-    {K::kOtherFormatFiles, "{0} {1} 件"},
-    {K::kNoFilesOfChosenExtensions,
-     "{0} のﾌｧｲﾙがありません ({1}): 設定 → その他の拡張子 で追加できます"},
-    {K::kNoExtensionChosen,
-     "検索する拡張子がありません ({0}): 設定 → その他の拡張子 で追加できます"},
+    {K::kNoFilesOfChosenExtensions, "{0} なし ({1} {2} 件): 設定→その他の拡張子 で追加"},
+    {K::kNoExtensionChosen, "拡張子の指定なし ({0} {1} 件): 設定→その他の拡張子 で追加"},
 };
 
 template <std::size_t N>

@@ -69,8 +69,7 @@ enum class MessageKind {
   kNoEditor,
   kEditorNotStarted,
   kHelpMissing,
-  // A folder search that found nothing while the folders hold files of other formats.
-  kOtherFormatFiles,
+  // A folder search that found nothing while the folders hold files of another format.
   kNoFilesOfChosenExtensions,
   kNoExtensionChosen,
 

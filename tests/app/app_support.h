@@ -10,7 +10,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTableView>
+#include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +72,24 @@ inline bool DropFiles(QWidget* receiver, const std::vector<std::string>& paths,
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   return true;
 }
+
+// Runs `action` from the event loop each time `widget` is shown, as a user who acts on what
+// appears: the status bar's text that stops a search shows at its first event pump.
+class WhenShown : public QObject {
+ public:
+  WhenShown(QWidget* widget, std::function<void()> action) : action_(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, action_);
+    return false;
+  }
+
+ private:
+  std::function<void()> action_;
+};
 
 // The window on one 1024 x 768 screen with a 30-pixel bar along its bottom, its settings file in
 // a folder of its own (none at first). Qt's model checker watches the table's model and stops the

@@ -9,7 +9,10 @@ Usage: desktop_test.py PROGRAM CASE
   drop       a drop that fails (a playlist whose include is missing) is finished within a second
              and its error box shows afterwards, both windows with the program's icon; the
              program goes on
-  dialogs    at scale factor 2 on a 1024 x 768 screen the file dialogs fit the work area
+  dialogs    at scale factor 2 on a 1024 x 768 screen the file dialogs and the folder dialog fit
+             the work area
+  arguments  started with a folder and a playlist as relative arguments, the program lists their
+             files: "m3u出力(&M)" writes them, after a real drop on the output box
   close      WM_DELETE_WINDOW at several moments of the search of a 300,000-file folder: the
              program ends with exit code 0 every time and has written nothing
 """
@@ -51,6 +54,11 @@ def input_box_point(desk, window):
     if not 10 <= menu <= 60:
         fail("unexpected client size %dx%d" % (right - left, bottom - top))
     return 150, menu + 18
+
+
+def output_box_point(desk, window):
+    x, y = input_box_point(desk, window)
+    return x, y + 24
 
 
 def case_placement(program):
@@ -152,8 +160,9 @@ def case_dialogs(program):
             window = desk.find(TITLE, transient=False)
             desk.settled_frame(window)
             area = desk.work_area()
-            # "入力ﾌｧｲﾙ指定(&I)..." and "出力ﾌｧｲﾙ指定(&O)..." of "ﾌｧｲﾙ(&F)".
-            for item in ("i", "o"):
+            # "入力ﾌｧｲﾙ指定(&I)...", "入力ﾌｫﾙﾀﾞ指定(&D)..." and "出力ﾌｧｲﾙ指定(&O)..." of
+            # "ﾌｧｲﾙ(&F)".
+            for item in ("i", "d", "o"):
                 def dialog():
                     for shown in desk.clients():
                         if shown.id != window.id and desk.viewable(shown):
@@ -168,6 +177,41 @@ def case_dialogs(program):
                     fail("the dialog %r reaches outside the work area %r" % (frame, area))
                 desk.keys(box, "escape")
                 wait_for("the dialog to close", lambda: not desk.viewable(box), 30)
+            close_and_wait(desk, app, window)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def case_arguments(program):
+    with Desktop(wm="openbox") as desk:
+        folder = tempfile.mkdtemp(prefix="quillarno-arguments-")
+        try:
+            copy = desktop.program_copy(program, folder)
+            for name in ("Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4", "Other/x.mp3"):
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+                open(os.path.join(folder, name), "w").close()
+            os.makedirs(os.path.join(folder, "Lists"))
+            with open(os.path.join(folder, "Lists", "list.m3u"), "w", newline="") as f:
+                f.write("#play%=40\r\n../Other/x.mp3\r\n")
+            out = os.path.join(folder, "Out")
+            os.makedirs(out)
+            app = desk.start([copy, "Music/", "Lists/list.m3u"], cwd=folder)
+            window = desk.find(TITLE, transient=False)
+            desk.settled_frame(window)
+            x, y = output_box_point(desk, window)
+            dropped = desk.drop(window, x, y, [out], finish_within=5)
+            if dropped.returncode != 0:
+                fail("the drop was not finished: " + dropped.stderr.strip())
+            output = os.path.join(out, "Out.m3u")
+            # Enabled once the arguments have filled the table and the drop named the output.
+            desk.choose(window, "f", "m", lambda: os.path.exists(output))
+            with open(output, newline="") as f:
+                lines = f.read().split("\r\n")
+            print("written: %r" % lines)
+            # A comment line, then the four files shuffled, by their bare names.
+            if lines[0] != "# " or lines[-1] != "" or sorted(lines[1:-1]) != [
+                    "A.mp3", "b.mp3", "c.mp4", "x.mp3"]:
+                fail("the output is %r" % lines)
             close_and_wait(desk, app, window)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -257,7 +301,7 @@ def main():
             fail("%s is not installed (tools/install-deps installs it)" % tool)
     program, case = sys.argv[1], sys.argv[2]
     cases = {"placement": case_placement, "drop": case_drop, "close": case_close,
-             "dialogs": case_dialogs}
+             "dialogs": case_dialogs, "arguments": case_arguments}
     cases[case](program)
     print("ok")
 

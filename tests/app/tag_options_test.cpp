@@ -1,6 +1,8 @@
 // The options that read the files' tags: their menu items, their settings keys and the output
 // command with them.
 
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -14,15 +16,11 @@ using testing::DropFiles;
 using testing::Exists;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::WhenShown;
 using testing::WindowTest;
 
-TEST_F(WindowTest, TheTagOptionsStandAtTheEndOfTheSettingsMenu) {
-  QStringList items;
-  for (const QAction* action : Child<QMenu>("MSetting")->actions()) {
-    items << (action->isSeparator() ? "-" : action->text());
-  }
-  EXPECT_EQ(items, (QStringList{"ﾌｧｲﾙを開くｴﾃﾞｨﾀ(&E)...", "設定保存(&S)", "-",
-                                "同じｱｰﾃｨｽﾄを続けない(&A)", "曲情報を出力する(#EXTINF)(&I)"}));
+// Their place in the "設定(&S)" menu: library_test.cpp.
+TEST_F(WindowTest, TheTagOptionsAreCheckableItemsOfTheSettingsMenu) {
   for (const char* name : {"MSSpreadArtists", "MSExtInf"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(Child<QAction>(name)->isCheckable());
@@ -79,6 +77,30 @@ TEST_F(TagOptionsTest, ClosingTheWindowWhileTheTagsAreReadStopsTheOutput) {
   Choose("MFile", "MFMakem3u");
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(Exists(output));
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(TagOptionsTest, EscapeWhileTheTagsAreReadStopsTheOutput) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* stop = Child<QLabel>("LCancel");
+  {
+    QString offered;
+    const WhenShown user(stop, [&] {
+      offered = stop->text();
+      QTest::keyClick(window.get(), Qt::Key_Escape);
+    });
+    Choose("MFile", "MFMakem3u");
+    EXPECT_TRUE(offered.contains("出力中止")) << offered.toStdString();
+  }
+  EXPECT_FALSE(Exists(output));
+  EXPECT_EQ(Status(), "m3u出力を中止しました");
+  EXPECT_FALSE(stop->isVisible());
+  // The tags read until then are kept; the next output runs to its end.
+  Choose("MFile", "MFMakem3u");
+  EXPECT_TRUE(Exists(output));
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(dialogs.errors.empty());
 }
 

@@ -1,0 +1,88 @@
+#include "app/extensions_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/busy_cursor.h"
+#include "app/window_font.h"
+#include "app/window_frame.h"
+#include "core/settings_file.h"
+#include "filedrop/byte_text.h"
+
+namespace quillarno {
+
+TFExtensions::TFExtensions(QWidget* parent) : QDialog(parent) {
+  setObjectName("FExtensions");
+  setWindowTitle("その他の拡張子");
+  setFont(WindowFont());
+
+  auto* layout = new QVBoxLayout(this);
+  auto* caption = new QLabel("ﾌｫﾙﾀﾞ検索と表へのﾄﾞﾛｯﾌﾟで m3u・mp3・mp4 のほかに加える拡張子:", this);
+  caption->setObjectName("LCaption");
+  layout->addWidget(caption);
+
+  auto* boxes = new QHBoxLayout;
+  for (std::size_t i = 0; i < kCommon.size(); ++i) {
+    CBCommon[i] = new QCheckBox(kCommon[i], this);
+    CBCommon[i]->setObjectName(QString("CB") + kCommon[i]);
+    boxes->addWidget(CBCommon[i]);
+  }
+  boxes->addStretch();
+  layout->addLayout(boxes);
+
+  auto* more = new QHBoxLayout;
+  auto* moreLabel = new QLabel("そのほか (ｶﾝﾏ区切り):", this);
+  moreLabel->setObjectName("LMore");
+  EMore = new QLineEdit(this);
+  EMore->setObjectName("EMore");
+  EMore->setPlaceholderText("ape, wv");
+  // Extensions are plain names: no wildcards, no separators of folders.
+  EMore->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(R"([A-Za-z0-9_+.,\- ]*)"), EMore));
+  moreLabel->setBuddy(EMore);
+  more->addWidget(moreLabel);
+  more->addWidget(EMore, 1);
+  layout->addLayout(more);
+
+  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->setObjectName("Buttons");
+  layout->addWidget(Buttons);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+std::optional<std::vector<std::string>> TFExtensions::Ask(
+    const std::vector<std::string>& extensions) {
+  std::string typed;
+  for (std::size_t i = 0; i < kCommon.size(); ++i) {
+    CBCommon[i]->setChecked(std::find(extensions.begin(), extensions.end(), kCommon[i]) !=
+                            extensions.end());
+  }
+  for (const std::string& extension : extensions) {
+    if (std::find(kCommon.begin(), kCommon.end(), extension) != kCommon.end()) continue;
+    if (!typed.empty()) typed += ", ";
+    typed += extension;
+  }
+  EMore->setText(QStringFromBytes(typed));
+  CBCommon[0]->setFocus();
+  adjustSize();
+  FitIntoScreen(*this, parentWidget());
+  const UsersTurnCursor cursor;
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  return Chosen();
+}
+
+std::vector<std::string> TFExtensions::Chosen() const {
+  std::string text;
+  for (std::size_t i = 0; i < kCommon.size(); ++i) {
+    if (CBCommon[i]->isChecked()) text.append(kCommon[i]).push_back(',');
+  }
+  // Blanks separate as commas do.
+  for (const char c : BytesFromQString(EMore->text())) text.push_back(c == ' ' ? ',' : c);
+  return ExtensionList(text);
+}
+
+}  // namespace quillarno

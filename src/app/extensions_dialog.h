@@ -1,0 +1,40 @@
+#pragma once
+// The dialog of "その他の拡張子(&X)...": the extensions that the folder search and drops on the
+// table take besides m3u, mp3 and mp4 (Settings::ExtOther). A check box for each common audio
+// format, and a box for more, separated by commas. Shown modally over the main window.
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillarno {
+
+class TFExtensions : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The formats that have a check box, in their order.
+  static constexpr std::array<const char*, 7> kCommon = {"flac", "ogg", "opus", "m4a",
+                                                         "aac",  "wav", "wma"};
+
+  explicit TFExtensions(QWidget* parent = nullptr);
+
+  // Shows `extensions` (the common ones checked, the others in the box) and waits for the user:
+  // on OK the extensions chosen, the checked ones in the boxes' order, then those typed (lower
+  // case, each once); nothing on Cancel or the close box.
+  std::optional<std::vector<std::string>> Ask(const std::vector<std::string>& extensions);
+
+  std::array<QCheckBox*, kCommon.size()> CBCommon;  // objectName "CB" + the extension
+  QLineEdit* EMore;
+  QDialogButtonBox* Buttons;
+
+ private:
+  std::vector<std::string> Chosen() const;
+};
+
+}  // namespace quillarno

@@ -1,0 +1,54 @@
+#include "app/program_arguments.h"
+
+#include "util/path_parts.h"
+
+namespace quillarno {
+
+ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
+  ProgramArguments parsed;
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "-h" || arg == "--help")) {
+      if (parsed.action == ProgramArguments::kRun) parsed.action = ProgramArguments::kHelp;
+    } else if (options && arg == "--version") {
+      if (parsed.action == ProgramArguments::kRun) parsed.action = ProgramArguments::kVersion;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return {ProgramArguments::kError,
+              {},
+              "unknown option '" + arg + "' (a file whose name begins with '-' goes after '--')"};
+    } else {
+      parsed.files.push_back(arg);
+    }
+  }
+  return parsed;
+}
+
+std::string ProgramUsage() {
+  return "Usage: quillarno [FILE...]\n"
+         "Makes m3u playlists from music folders and playlists, in a window.\n"
+         "\n"
+         "  FILE...      folders and playlists to open, as if dropped on the input box\n"
+         "               (\"入力ﾌｫﾙﾀﾞ\"); relative names are taken from the working folder\n"
+         "  -h, --help   this text, then exit\n"
+         "  --version    the version, then exit\n"
+         "  --           what follows is files, also when it begins with '-'\n"
+         "\n"
+         "Qt's own options are not read from the command line; its environment variables\n"
+         "(QT_QPA_PLATFORM, QT_SCALE_FACTOR and the like) are.\n";
+}
+
+std::vector<std::string> FullPaths(const std::vector<std::string>& files,
+                                   const std::string& workingFolder) {
+  std::vector<std::string> full;
+  for (const std::string& file : files) {
+    if (DrivePart(file).empty() && workingFolder.empty()) continue;
+    std::string path = AbsolutePath(file, workingFolder);
+    while (path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
+    full.push_back(std::move(path));
+  }
+  return full;
+}
+
+}  // namespace quillarno

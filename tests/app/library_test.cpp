@@ -1,0 +1,284 @@
+// A music library on a Linux desktop: other formats chosen in the window, the nothing-found text,
+// the folder dialog, a search stopped by the user, the program's arguments and its icon.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/extensions_dialog.h"
+#include "app/program_arguments.h"
+#include "app/program_icon.h"
+#include "app_support.h"
+#include "support/temp_dir.h"
+
+namespace quillarno {
+namespace {
+
+using testing::DropFiles;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WhenShown;
+using testing::WindowTest;
+using testing::WriteFile;
+using Texts = std::vector<std::string>;
+
+// Lib/ holds FLAC, Ogg and APE files but no mp3 or mp4; Music/ holds A.mp3, b.mp3, Live/c.mp4.
+class LibraryTest : public WindowTest {
+ protected:
+  LibraryTest() {
+    for (const char* name : {"Lib/a.flac", "Lib/b.ogg", "Lib/d.ape", "Lib/Sub/c.FLAC",
+                             "Music/b.mp3", "Music/A.mp3", "Music/Live/c.mp4"}) {
+      WriteFile(dir.file(name), "");
+    }
+  }
+  Texts Paths() const {
+    Texts paths;
+    for (const auto& e : ws().list.Entries()) paths.push_back(e.Path);
+    return paths;
+  }
+  // Opens "その他の拡張子(&X)..." and lets `answer` work the dialog while it waits.
+  void ChooseExtensions(const std::function<void(TFExtensions&)>& answer) {
+    bool shown = false;
+    QTimer::singleShot(0, window.get(), [&] {
+      auto* dialog = window->findChild<TFExtensions*>("FExtensions");
+      ASSERT_NE(dialog, nullptr);
+      shown = dialog->isVisible();
+      // A dialog that waits for the user has the normal cursor, though a command runs.
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      EXPECT_TRUE(cursor == nullptr || cursor->shape() == Qt::ArrowCursor);
+      answer(*dialog);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    Choose("MSetting", "MSExtOther");
+    EXPECT_TRUE(shown);
+  }
+  TempDir dir;
+  std::string lib = dir.file("Lib");
+  std::string music = dir.file("Music");
+};
+
+TEST_F(LibraryTest, TheAddedMenuItemsStandAfterTheDesignedOnes) {
+  const auto items = [this](const char* menu) {
+    QStringList texts;
+    for (const QAction* action : Child<QMenu>(menu)->actions()) {
+      texts << (action->isSeparator() ? "-" : action->text());
+    }
+    return texts;
+  };
+  EXPECT_EQ(items("MFile"),
+            (QStringList{"入力ﾌｧｲﾙ指定(&I)...", "入力ﾌｫﾙﾀﾞ指定(&D)...", "出力ﾌｧｲﾙ指定(&O)...", "-",
+                         "m3u出力(&M)", "保存(&S)...", "-", "終了(&E)"}));
+  EXPECT_EQ(items("MSetting"),
+            (QStringList{"ﾌｧｲﾙを開くｴﾃﾞｨﾀ(&E)...", "設定保存(&S)", "-", "同じｱｰﾃｨｽﾄを続けない(&A)",
+                         "曲情報を出力する(#EXTINF)(&I)", "-", "その他の拡張子(&X)..."}));
+}
+
+TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
+  ASSERT_TRUE(DropFiles(InputBox(), {lib}));
+  EXPECT_EQ(ws().list.EntryCount(), 0u);
+  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
+  {
+    const struct Restore {
+      QLocale locale;
+      ~Restore() { QLocale::setDefault(locale); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    Child<QCheckBox>("CBm3u")->click();
+    ASSERT_TRUE(DropFiles(InputBox(), {lib}));
+    EXPECT_EQ(Status(), "m3u・mp3・mp4 なし (flac 2 件): 設定→その他の拡張子 で追加");
+    for (const char* box : {"CBm3u", "CBmp3", "CBmp4"}) Child<QCheckBox>(box)->click();
+    ASSERT_TRUE(DropFiles(InputBox(), {lib}));
+    EXPECT_EQ(Status(), "拡張子の指定なし (flac 2 件): 設定→その他の拡張子 で追加");
+    for (const char* box : {"CBmp3", "CBmp4"}) Child<QCheckBox>(box)->click();
+  }
+  // A folder that gives nothing is told of beside one that gives files.
+  ASSERT_TRUE(DropFiles(InputBox(), {lib, music}));
+  EXPECT_EQ(ws().list.EntryCount(), 3u);
+  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
+  Choose("MEdit", "MEClear");
+
+  ChooseExtensions([](TFExtensions& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "その他の拡張子");
+    for (QCheckBox* box : dialog.CBCommon)
+      EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    QTest::mouseClick(dialog.findChild<QCheckBox*>("CBflac"), Qt::LeftButton);
+    QTest::keyClicks(dialog.EMore, "*ape, .WV/");  // no wildcards or folders can be typed
+    EXPECT_EQ(dialog.EMore->text(), "ape, .WV");
+    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  EXPECT_EQ(ws().settings.ExtOther, (Texts{"flac", "ape", "wv"}));
+
+  // At once for the search and for the table.
+  ASSERT_TRUE(DropFiles(InputBox(), {lib}));
+  EXPECT_EQ(Paths(),
+            (Texts{dir.file("Lib/a.flac"), dir.file("Lib/d.ape"), dir.file("Lib/Sub/c.FLAC")}));
+  EXPECT_EQ(Status(), "");
+  ASSERT_TRUE(DropFiles(Table(), {dir.file("Lib/b.ogg"), "/m/e.wv"}));
+  EXPECT_EQ(Paths().back(), "/m/e.wv");
+  EXPECT_EQ(ws().list.EntryCount(), 4u);
+
+  // Saved with the options and read back at the next start.
+  Choose("MSetting", "MSSaveSetting");
+  EXPECT_NE(ReadFile(settingsFile).find("\r\nExtOther=flac,ape,wv\r\n"), std::string::npos)
+      << ReadFile(settingsFile);
+  Reopen();
+  EXPECT_EQ(ws().settings.ExtOther, (Texts{"flac", "ape", "wv"}));
+  ChooseExtensions([](TFExtensions& dialog) {
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("CBflac")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>("CBogg")->isChecked());
+    EXPECT_EQ(dialog.EMore->text(), "ape, wv");
+    dialog.findChild<QCheckBox*>("CBogg")->click();
+    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  });
+  EXPECT_EQ(ws().settings.ExtOther, (Texts{"flac", "ape", "wv"}));
+}
+
+TEST_F(LibraryTest, TheFolderDialogDoesWhatADropOfTheFolderDoes) {
+  WriteFile(settingsFile, "[Other]\r\nDefaultDir=" + dir.file("") + "\r\n");
+  Reopen();
+  dialogs.answers.push_back({music});
+  Choose("MFile", "MFInputDir");
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].kind, FileDialogState::kFolder);
+  EXPECT_EQ(dialogs.shown[0].title, "入力ﾌｫﾙﾀﾞ指定ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  EXPECT_EQ(dialogs.shown[0].folder, dir.file(""));
+  const Texts chosen = Paths();
+  const QString box = Child<QComboBox>("CBInputFolder")->currentText();
+  EXPECT_EQ(chosen.size(), 3u);
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "3");
+
+  Choose("MEdit", "MEClear");
+  ASSERT_TRUE(DropFiles(InputBox(), {music}));
+  EXPECT_EQ(Paths(), chosen);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText(), box);
+
+  // It opens at the folder chosen last; cancelled, it changes nothing. A folder of other formats
+  // gets the same text as its drop.
+  Choose("MFile", "MFInputDir");
+  EXPECT_EQ(dialogs.shown.back().folder, music);
+  EXPECT_EQ(Paths(), chosen);
+  dialogs.answers.push_back({lib});
+  Choose("MFile", "MFInputDir");
+  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Escape, or the status bar's clickable text, stops a search at its next event pump: nothing of
+// it is added or remembered, and the status text says so. The busy cursor shows meanwhile.
+TEST_F(LibraryTest, TheUserStopsASearch) {
+  for (int i = 0; i < 30; ++i) WriteFile(dir.file("Deep/" + std::to_string(i) + "/x.mp3"), "");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* stop = Child<QLabel>("LCancel");
+  EXPECT_FALSE(stop->isVisible());
+  const std::function<void()> ways[] = {
+      [this] { QTest::keyClick(window.get(), Qt::Key_Escape); },
+      [stop] { QTest::mouseClick(stop, Qt::LeftButton, {}, stop->contentsRect().center()); },
+  };
+  for (const auto& way : ways) {
+    bool busy = false, offered = false;
+    // The user acts once the text is offered, at the search's first event pump.
+    const WhenShown user(stop, [&] {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      busy = cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+      offered = stop->text().contains("検索中止");
+      way();
+    });
+    ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Deep")}));
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(ws().list.EntryCount(), 0u);
+    EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
+    EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText(), "");
+    EXPECT_EQ(Status(), "検索を中止しました");
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+  // The next search runs to its end; Escape meanwhile is the window's own again.
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Deep")}));
+  EXPECT_EQ(ws().list.EntryCount(), 30u);
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(LibraryTest, TheProgramsArgumentsAreOneDropOnTheInputBox) {
+  WriteFile(dir.file("Lists/list.m3u"), "#play%=40\r\n../Music/A.mp3\r\n../Lib/a.flac\r\n");
+  Child<QCheckBox>("CBNoDuplication")->click();
+  window->OpenArguments(FullPaths({"Music/", "Lists/list.m3u", "missing"}, dir.file("")));
+  EXPECT_EQ(ws().list.EntryCount(), 0u);  // taken from the event loop
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  EXPECT_EQ(Paths(), (Texts{dir.file("Music/A.mp3"), dir.file("Music/b.mp3"),
+                            dir.file("Music/Live/c.mp4"), dir.file("Music/A.mp3")}));
+  EXPECT_EQ(ws().list.Entries().back().Percent, "40");
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 2);
+  EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText().toStdString(), dir.file("Lists/"));
+  EXPECT_EQ(Child<QLineEdit>("EOutputCount")->text(), "4");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST(ProgramArguments, Table) {
+  using P = ProgramArguments;
+  struct {
+    Texts args;
+    P::Action action;
+    Texts files;
+  } cases[] = {
+      {{}, P::kRun, {}},
+      {{"Music", "-", "/m/list.m3u"}, P::kRun, {"Music", "-", "/m/list.m3u"}},
+      {{"--help"}, P::kHelp, {}},
+      {{"a", "-h"}, P::kHelp, {"a"}},
+      {{"--version", "--help"}, P::kVersion, {}},
+      {{"--", "--help", "-style"}, P::kRun, {"--help", "-style"}},
+      // Qt's own options are no options here.
+      {{"-style", "fusion"}, P::kError, {}},
+      {{"a", "--platform=offscreen"}, P::kError, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    const P parsed = ParseProgramArguments(c.args);
+    EXPECT_EQ(parsed.action, c.action);
+    EXPECT_EQ(parsed.files, c.files);
+    EXPECT_EQ(parsed.error.empty(), c.action != P::kError) << parsed.error;
+  }
+  EXPECT_NE(ParseProgramArguments({"-style"}).error.find("'-style'"), std::string::npos);
+
+  EXPECT_EQ(FullPaths({"Music/", "/m/x.m3u", "../y", "/", ".", "a//b/./c"}, "/home/u"),
+            (Texts{"/home/u/Music", "/m/x.m3u", "/home/y", "/", "/home/u", "/home/u/a/b/c"}));
+  EXPECT_EQ(FullPaths({"Music", "/m/x.m3u"}, ""), Texts{"/m/x.m3u"});
+}
+
+// The theme's icon where the program is installed, the built-in one otherwise.
+TEST(ProgramIcon, FromTheThemeWhenItHasOne) {
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  const struct Restore {
+    QStringList paths;
+    QString theme;
+    ~Restore() {
+      QIcon::setThemeSearchPaths(paths);
+      QIcon::setThemeName(theme);
+    }
+  } restore{paths, theme};
+  TempDir icons;
+  WriteFile(icons.file("hicolor/index.theme"),
+            "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\n"
+            "Type=Fixed\n");
+  std::filesystem::create_directories(icons.file("hicolor/48x48/apps"));
+  ASSERT_TRUE(BuiltInIcon().pixmap(48, 48).save(
+      QString::fromStdString(icons.file("hicolor/48x48/apps/quillarno.png"))));
+  QIcon::setThemeName("hicolor");
+  QIcon::setThemeSearchPaths({QString::fromStdString(icons.file(""))});
+  EXPECT_EQ(ProgramIcon().name(), "quillarno");
+
+  QIcon::setThemeSearchPaths({QString::fromStdString(icons.file("elsewhere"))});
+  const QIcon own = ProgramIcon();
+  EXPECT_EQ(own.name(), "");
+  EXPECT_TRUE(own.availableSizes().contains(QSize(16, 16)));
+  EXPECT_TRUE(own.availableSizes().contains(QSize(256, 256)));
+}
+
+}  // namespace
+}  // namespace quillarno
