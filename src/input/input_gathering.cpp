@@ -1,6 +1,7 @@
 #include "input/input_gathering.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/playlist_reader.h"
@@ -12,6 +13,9 @@
 
 namespace quillarno {
 namespace {
+
+static_assert(std::is_sorted(std::begin(kOtherAudioExtensions), std::end(kOtherAudioExtensions)),
+              "CountOtherFormats looks the extensions up by binary search");
 
 // The most files first, then by name.
 void SortByFiles(std::vector<FormatCount>& counts) {
@@ -28,28 +32,30 @@ auto Find(std::vector<FormatCount>& counts, std::string_view extension) {
 
 // The files of the other audio formats in the searched folders (read again where the walk kept
 // nothing of them), counted only once a search has found nothing, so that a search that finds
-// files pays nothing for it.
+// files pays nothing for it. Each name is matched once, by its extension.
 std::vector<FormatCount> CountOtherFormats(const std::vector<FolderContents>& folders, bool walked,
                                            const Settings& settings) {
-  std::vector<std::string> patterns;
-  for (const std::string_view extension : kOtherAudioExtensions) {
-    const auto& chosen = settings.ExtOther;
-    if (std::find(chosen.begin(), chosen.end(), extension) == chosen.end()) {
-      patterns.push_back("*." + std::string(extension));
-    }
-  }
   std::vector<FormatCount> counts;
-  const auto count = [&counts](std::string_view name) {
-    std::string extension(ExtensionPart(name).substr(1));
+  const auto count = [&](std::string_view name) {
+    const std::string_view dotted = ExtensionPart(name);
+    if (dotted.size() < 2) return;
+    std::string extension(dotted.substr(1));
     for (char& c : extension) c = AsciiLower(c);
+    if (!std::binary_search(std::begin(kOtherAudioExtensions), std::end(kOtherAudioExtensions),
+                            extension) ||
+        std::find(settings.ExtOther.begin(), settings.ExtOther.end(), extension) !=
+            settings.ExtOther.end()) {
+      return;
+    }
     if (const auto known = Find(counts, extension); known == counts.end()) {
       counts.push_back({std::move(extension), 1});
     } else {
       ++known->files;
     }
   };
+  const std::vector<std::string> everyName = {"*.*"};
   for (const FolderContents& f : folders) {
-    MatchFolderFiles(walked ? f : ReadFolderContents(f.folder), patterns, kMusicFileAttr, count);
+    MatchFolderFiles(walked ? f : ReadFolderContents(f.folder), everyName, kMusicFileAttr, count);
   }
   SortByFiles(counts);
   return counts;

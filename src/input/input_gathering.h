@@ -16,7 +16,7 @@ inline constexpr std::string_view kSearchingFolder = " 検索中";
 inline constexpr std::string_view kSearchingFiles = " ﾌｧｲﾙ検索中";
 
 // The audio formats that a folder may hold besides mp3 and mp4 files, lower case, without the
-// ".": those that ExtOther can add to the search.
+// ".", in ascending order: those that ExtOther can add to the search.
 inline constexpr std::string_view kOtherAudioExtensions[] = {
     "aac", "aif", "aiff", "ape", "dff",  "dsf", "flac", "m4a", "m4b", "mka",
     "mp2", "mpc", "oga",  "ogg", "opus", "spx", "tta",  "wav", "wma", "wv"};
