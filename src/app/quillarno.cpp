@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTranslator>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -17,6 +18,7 @@
 #include "app/user_dialogs.h"
 #include "app/window_font.h"
 #include "filedrop/exception_handler.h"
+#include "util/errors.h"
 #include "util/filedir.h"
 
 int main(int argc, char* argv[]) {
@@ -42,10 +44,13 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "quillarno: %s\n", e.what());
   }
   const std::vector<std::string> files = FullPaths(arguments.files, workingFolder);
+  // Taken all the same, as a drop takes them; a mistyped name is told of here.
   for (const std::string& file : files) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-      std::fprintf(stderr, "quillarno: no such file: %s\n", file.c_str());
+    if (::stat(file.c_str(), &st) != 0) {
+      std::fprintf(stderr, "quillarno: %s\n",
+                   IoError(MessageKind::kCannotOpenInput, file, errno).what());
+    }
   }
 
   // Qt sees the program's name alone: the arguments are the program's.
