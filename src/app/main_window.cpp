@@ -620,6 +620,7 @@ template <typename Work>
 void TFMain::Command(Work&& work) {
   ++commandDepth_;
   const unsigned pumpsBefore = pumps_;
+  const std::size_t refused = workspace_.list.LineBreakRefusals();
   std::exception_ptr failure;
   try {
     work();
@@ -637,6 +638,11 @@ void TFMain::Command(Work&& work) {
     if (closing_) failure = nullptr;
   }
   if (failure) HandleException(this, failure);
+  // Names that no playlist line can hold were left out: the status text says how many.
+  if (const std::size_t left = workspace_.list.LineBreakRefusals() - refused;
+      !failure && !closing_ && left > 0) {
+    ShowStatus(InWindowLanguage({MessageKind::kNamesWithLineBreak, {left}}));
+  }
   Guarded(this, [this] { PutWorkspaceInControls(); });
   FlushStatus();
 }

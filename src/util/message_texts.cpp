@@ -75,6 +75,8 @@ constexpr Wording kEnglish[] = {
      "--path)"},
     // Short enough for the status bar of the designed window.
     {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output file (path style?)"},
+    // Short enough for the status bar of the designed window.
+    {K::kNamesWithLineBreak, "{0} file(s) left out: line breaks in their names"},
     // The exact text of this failure, whatever the language.
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "out of memory"},
@@ -138,6 +140,7 @@ constexpr Wording kJapanese[] = {
      "\"{2}\" のﾌｫﾙﾀﾞから {1} 行のうち {0} 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ばしま"
      "す (--path を確認してください)"},
     {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
+    {K::kNamesWithLineBreak, "名前に改行を含む {0} ﾌｧｲﾙは追加できません"},
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "メモリが不足しています"},
     {K::kUnknownFailure, "不明なエラーが発生しました"},

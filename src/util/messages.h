@@ -64,6 +64,7 @@ enum class MessageKind {
   kUnfindableLines,
   kUnfindableLinesSeePathOption,  // quillarno-cli, for a style that writes relative lines
   kUnfindableLinesWritten,        // the window, after an output
+  kNamesWithLineBreak,
   // The window.
   kInvalidWindowHandle,
   kOutOfMemory,
