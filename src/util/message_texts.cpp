@@ -49,6 +49,8 @@ constexpr Wording kEnglish[] = {
     {K::kCannotOpenInput, "cannot open input \"{0}\""},
     {K::kCannotWriteTo, "cannot write \"{0}\""},
     {K::kWrittenFolderNotFlushed, "\"{0}\" was written, but its folder could not be flushed"},
+    {K::kMusicFileAsOutput,
+     "will not write a playlist over \"{0}\": \"{1}\" is the extension of music files"},
     {K::kNotARegularFile, "not a regular file"},
     {K::kFileLargerThan, "larger than {0} bytes"},
     {K::kFolderAllowsNoNewFile, "its folder allows no new file; nothing was changed"},
@@ -77,6 +79,9 @@ constexpr Wording kEnglish[] = {
     {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output file (path style?)"},
     // Short enough for the status bar of the designed window.
     {K::kNamesWithLineBreak, "{0} file(s) left out: line breaks in their names"},
+    {K::kRewrittenInPlace,
+     "\"{0}\" was rewritten in place, as its folder takes no new file; had the program been "
+     "stopped while it wrote, the file would have been damaged"},
     // The exact text of this failure, whatever the language.
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "out of memory"},
@@ -115,6 +120,7 @@ constexpr Wording kJapanese[] = {
     {K::kCannotWriteTo, "\"{0}\" に書き込めません"},
     {K::kWrittenFolderNotFlushed,
      "\"{0}\" は書き込みましたが、そのﾌｫﾙﾀﾞの変更をﾃﾞｨｽｸに書き出せませんでした"},
+    {K::kMusicFileAsOutput, "\"{0}\" にはﾌﾟﾚｲﾘｽﾄを書き込みません: \"{1}\" は音楽ﾌｧｲﾙの拡張子です"},
     {K::kNotARegularFile, "通常のﾌｧｲﾙではありません"},
     {K::kFileLargerThan, "{0} ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
     {K::kFolderAllowsNoNewFile, "ﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れません。何も変更していません"},
@@ -141,6 +147,9 @@ constexpr Wording kJapanese[] = {
      "す (--path を確認してください)"},
     {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
     {K::kNamesWithLineBreak, "名前に改行を含む {0} ﾌｧｲﾙは追加できません"},
+    {K::kRewrittenInPlace,
+     "\"{0}\" はﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れないため、その場で書き直しました。書き込みの途中で"
+     "止められていれば、ﾌｧｲﾙは壊れていました"},
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "メモリが不足しています"},
     {K::kUnknownFailure, "不明なエラーが発生しました"},

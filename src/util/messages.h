@@ -41,6 +41,7 @@ enum class MessageKind {
   kCannotOpenInput,
   kCannotWriteTo,
   kWrittenFolderNotFlushed,
+  kMusicFileAsOutput,
   // Reasons of the program's own, and notes, that follow a file failure.
   kNotARegularFile,
   kFileLargerThan,
@@ -65,6 +66,8 @@ enum class MessageKind {
   kUnfindableLinesSeePathOption,  // quillarno-cli, for a style that writes relative lines
   kUnfindableLinesWritten,        // the window, after an output
   kNamesWithLineBreak,
+  // The command line's notes.
+  kRewrittenInPlace,
   // The window.
   kInvalidWindowHandle,
   kOutOfMemory,

@@ -98,6 +98,9 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kWrittenFolderNotFlushed, {"/a"}},
        "\"/a\" was written, but its folder could not be flushed",
        "\"/a\" は書き込みましたが、そのﾌｫﾙﾀﾞの変更をﾃﾞｨｽｸに書き出せませんでした"},
+      {{K::kMusicFileAsOutput, {"/m/song1.mp3", ".mp3"}},
+       "will not write a playlist over \"/m/song1.mp3\": \".mp3\" is the extension of music files",
+       "\"/m/song1.mp3\" にはﾌﾟﾚｲﾘｽﾄを書き込みません: \".mp3\" は音楽ﾌｧｲﾙの拡張子です"},
       {{K::kNotARegularFile}, "not a regular file", "通常のﾌｧｲﾙではありません"},
       {{K::kFileLargerThan, {1024}}, "larger than 1024 bytes", "1024 ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
       {{K::kFolderAllowsNoNewFile},
@@ -143,6 +146,11 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kNamesWithLineBreak, {3}},
        "3 file(s) left out: line breaks in their names",
        "名前に改行を含む 3 ﾌｧｲﾙは追加できません"},
+      {{K::kRewrittenInPlace, {"/l/mix.m3u"}},
+       "\"/l/mix.m3u\" was rewritten in place, as its folder takes no new file; had the program "
+       "been stopped while it wrote, the file would have been damaged",
+       "\"/l/mix.m3u\" はﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れないため、その場で書き直しました。書き込みの途中"
+       "で止められていれば、ﾌｧｲﾙは壊れていました"},
       {{K::kInvalidWindowHandle},
        "Invalidate Window Handle in FileDrop",
        "Invalidate Window Handle in FileDrop"},
