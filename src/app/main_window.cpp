@@ -25,6 +25,7 @@
 #include "input/output_selection.h"
 #include "util/desktop_editor.h"
 #include "util/errors.h"
+#include "util/filedir.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -803,7 +804,8 @@ void TFMain::MEFitFileCountClick() {
 }
 
 void TFMain::MEOpenOutputFileClick() {
-  Command([&] { OpenInEditor(workspace_.OutputFileName); });
+  // The full path: a typed name such as "-a.m3u" would reach the editor as an option.
+  Command([&] { OpenInEditor(AbsolutePath(workspace_.OutputFileName, CurrentFolder())); });
 }
 
 void TFMain::OpenInEditor(const std::string& fileName) {
