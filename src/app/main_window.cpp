@@ -27,6 +27,7 @@
 #include "input/output_selection.h"
 #include "util/desktop_editor.h"
 #include "util/errors.h"
+#include "util/filedir.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -659,6 +660,7 @@ void TFMain::Command(Work&& work, const CancelTexts& cancel) {
   ++commandDepth_;
   const CancelTexts* outer = std::exchange(cancel_, &cancel);
   const unsigned pumpsBefore = pumps_;
+  const std::size_t refused = workspace_.list.LineBreakRefusals();
   std::exception_ptr failure;
   bool cancelled = false;
   {
@@ -689,6 +691,11 @@ void TFMain::Command(Work&& work, const CancelTexts& cancel) {
     if (closing_) failure = nullptr;
   }
   if (failure) HandleException(this, failure);
+  // Names that no playlist line can hold were left out: the status text says how many.
+  if (const std::size_t left = workspace_.list.LineBreakRefusals() - refused;
+      !failure && !closing_ && left > 0) {
+    ShowStatus(InWindowLanguage({MessageKind::kNamesWithLineBreak, {left}}));
+  }
   Guarded(this, [this] { PutWorkspaceInControls(); });
   FlushStatus();
 }
@@ -890,7 +897,8 @@ void TFMain::MEFitFileCountClick() {
 }
 
 void TFMain::MEOpenOutputFileClick() {
-  Command([&] { OpenInEditor(workspace_.OutputFileName); });
+  // The full path: a typed name such as "-a.m3u" would reach the editor as an option.
+  Command([&] { OpenInEditor(AbsolutePath(workspace_.OutputFileName, CurrentFolder())); });
 }
 
 void TFMain::OpenInEditor(const std::string& fileName) {

@@ -79,6 +79,15 @@ void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file
                shown.c_str(), found.count > found.examples.size() ? "\n  ..." : "");
 }
 
+// Tells on standard error of the files rewritten where they stand: their folder takes no new
+// file, so no temporary could be made, and a kill during the rewrite would have damaged them.
+void NoteRewrittenInPlace(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    const Message note(MessageKind::kRewrittenInPlace, {MessageValue::File(file)});
+    std::fprintf(stderr, "%s: note: %s\n", kProgram, note.Text(Language::kEnglish).c_str());
+  }
+}
+
 // What the program was doing, for a failure that cannot say it itself (out of memory).
 const char* g_doing = "starting";
 
@@ -115,6 +124,11 @@ int Run(const CommandLine& cl) {
   g_doing = "gathering the inputs";
   OpenInputItems(workspace, inputs);
   workspace.SetStatus("");
+  if (const std::size_t refused = workspace.list.LineBreakRefusals(); refused > 0 && !cl.quiet) {
+    statusLine.Clear();
+    const Message warning(MessageKind::kNamesWithLineBreak, {refused});
+    std::fprintf(stderr, "%s: warning: %s\n", kProgram, warning.Text(Language::kEnglish).c_str());
+  }
   if (workspace.list.EntryCount() == 0) {
     // An empty list would write a playlist of its comment line alone, over a good one.
     std::string names;
@@ -139,7 +153,7 @@ int Run(const CommandLine& cl) {
   g_doing = "saving the list";
   if (cl.saveList) {
     const std::string file = FullPath(*cl.saveList, workingFolder);
-    SaveOriginalPlaylist(workspace, file);
+    const WriteReport written = SaveOriginalPlaylist(workspace, file);
     report("Saved " + std::to_string(workspace.list.EntryCount()) +
            " entries: " + NameForMessage(file));
     if (!cl.quiet) {
@@ -148,6 +162,7 @@ int Run(const CommandLine& cl) {
         found.Check(entry.Path, FolderPart(file));
       }
       WarnOfUnfindableLines(found, file, MessageKind::kUnfindableLines);
+      NoteRewrittenInPlace(written.rewrittenInPlace);
     }
   }
   g_doing = "making the output";
@@ -167,6 +182,7 @@ int Run(const CommandLine& cl) {
       WarnOfUnfindableLines(
           result.unfindable, workspace.OutputFileName,
           relative ? MessageKind::kUnfindableLinesSeePathOption : MessageKind::kUnfindableLines);
+      NoteRewrittenInPlace(result.rewrittenInPlace);
     }
   }
   return 0;

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "util/errors.h"
-#include "util/filedir.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -75,15 +74,29 @@ std::string FileText(std::span<const std::string> lines, std::string_view lineEn
   return text;
 }
 
-void WriteList(const std::string& fileName, std::span<const std::string> lines,
-               const Settings& settings) {
-  WriteTextFile(fileName, FileText(lines, LineEndText(settings.LineEnd)),
-                settings.MakeBackup ? Backup::Keep : Backup::None);
+void RefuseMusicFileName(const std::string& fileName, const Settings& settings, PathSyntax syntax) {
+  const std::string_view extension = ExtensionPart(fileName, syntax);
+  bool music = EqualsAsciiNoCase(extension, ".mp3") || EqualsAsciiNoCase(extension, ".mp4");
+  for (const std::string& other : settings.ExtOther) {
+    music = music || (extension.size() > 1 && EqualsAsciiNoCase(extension.substr(1), other));
+  }
+  if (music) {
+    throw IoError(Message(MessageKind::kMusicFileAsOutput,
+                          {MessageValue::File(fileName), std::string(extension)}),
+                  fileName, 0);
+  }
+}
+
+WriteReport WriteList(const std::string& fileName, std::span<const std::string> lines,
+                      const Settings& settings) {
+  return WriteTextFile(fileName, FileText(lines, LineEndText(settings.LineEnd)),
+                       settings.MakeBackup ? Backup::Keep : Backup::None);
 }
 
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   const Settings& settings = workspace.settings;
   OutputResult result;
+  RefuseMusicFileName(workspace.OutputFileName, settings, workspace.syntax);
   const std::vector<std::string> header = HeaderLines(settings);
   const std::size_t linesPerEntry = settings.ExtInf ? 2 : 1;
   const auto checkLines = [&] {
@@ -95,7 +108,8 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   if (!settings.DividePlaylist) {
     checkLines();
     outputList.insert(outputList.begin(), header.begin(), header.end());
-    WriteList(workspace.OutputFileName, outputList, settings);
+    result.rewrittenInPlace =
+        WriteList(workspace.OutputFileName, outputList, settings).rewrittenInPlace;
     result.files.push_back(workspace.OutputFileName);
     result.entries = (outputList.size() - header.size()) / linesPerEntry;
     workspace.SetStatus("");
@@ -140,7 +154,8 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   std::vector<TextFile> files;
   files.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) files.push_back({result.files[i], texts[i]});
-  WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None);
+  result.rewrittenInPlace =
+      WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None).rewrittenInPlace;
   workspace.SetStatus("");
   return result;
 }

@@ -12,6 +12,7 @@
 #include "core/output_list.h"
 #include "core/unfindable_lines.h"
 #include "core/workspace.h"
+#include "util/filedir.h"
 
 namespace quillarno {
 
@@ -27,7 +28,15 @@ struct OutputResult {
   bool digitCheckFailed = false;   // refused: nothing written
   // The entry lines that no player finds from the output file's folder (host paths only).
   UnfindableLines unfindable;
+  // Files rewritten where they stand, which a kill during the rewrite would have damaged.
+  std::vector<std::string> rewrittenInPlace;
 };
+
+// Throws IoError (kMusicFileAsOutput) when `fileName` ends in the extension of the music
+// files that the folder search gathers (".mp3", ".mp4", those of ExtOther; letter case aside),
+// whatever the search options say: a playlist written there would replace a song.
+void RefuseMusicFileName(const std::string& fileName, const Settings& settings,
+                         PathSyntax syntax = kHostSyntax);
 
 // "# " followed by the comment of the settings.
 std::string CommentLine(const Settings& settings);
@@ -61,16 +70,16 @@ std::string FileText(std::span<const std::string> lines, std::string_view lineEn
 
 // Writes the lines as the whole file, with the line ends of the settings, keeping a backup of the
 // file replaced when MakeBackup is on. Throws IoError.
-void WriteList(const std::string& fileName, std::span<const std::string> lines,
-               const Settings& settings);
+WriteReport WriteList(const std::string& fileName, std::span<const std::string> lines,
+                      const Settings& settings);
 
 // Writes the output list, which it consumes, as the options of the workspace say, and sets the
-// final status text: "" when done, kDigitsTooFew when the digit check refuses. With ExtInf on,
-// every entry is two lines of the list, its #EXTINF line and its path, which stay together. The
-// entry lines are checked against the folder of the output file (UnfindableLines) before they
-// are written. The files of a division are written together (WriteTextFiles): when one cannot
-// be written none is replaced, and a failure while they are replaced leaves those before it
-// replaced; the IoError says how many.
+// final status text: "" when done, kDigitsTooFew when the digit check refuses. An output name
+// with a music extension is refused first (RefuseMusicFileName). With ExtInf on, every entry is
+// two lines of the list, its #EXTINF line and its path, which stay together. The entry lines are
+// checked against the folder of the output file (UnfindableLines) before they are written. The
+// files of a division are written together, all or nothing (WriteTextFiles): when one cannot be
+// written or replaced, none is, and the IoError says so.
 OutputResult WriteOutput(OutputList outputList, const Workspace& workspace);
 
 // The output command: shows kOutputRunning, builds the output list and writes it. On failure the

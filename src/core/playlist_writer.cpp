@@ -1,6 +1,6 @@
 #include "core/playlist_writer.h"
 
-#include "util/filedir.h"
+#include "core/output_writer.h"
 
 namespace quillarno {
 
@@ -21,12 +21,14 @@ std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lin
   return text;
 }
 
-void SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName) {
+WriteReport SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName) {
   workspace.SetStatus(std::string(kSaving));
-  WriteTextFile(fileName,
-                OriginalPlaylistText(workspace.list, LineEndText(workspace.settings.LineEnd)),
-                Backup::None);
+  RefuseMusicFileName(fileName, workspace.settings, workspace.syntax);
+  WriteReport report = WriteTextFile(
+      fileName, OriginalPlaylistText(workspace.list, LineEndText(workspace.settings.LineEnd)),
+      Backup::None);
   workspace.SetStatus("");
+  return report;
 }
 
 }  // namespace quillarno

@@ -7,6 +7,7 @@
 
 #include "core/specified_list.h"
 #include "core/workspace.h"
+#include "util/filedir.h"
 
 namespace quillarno {
 
@@ -19,8 +20,8 @@ inline constexpr std::string_view kSaving = "保存中...";
 std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lineEnd = "\r\n");
 
 // Writes the workspace's list to `fileName` (no backup), with the line ends of the settings, and
-// the status text "保存中..." while it runs, emptied when it is done. On failure (IoError) the
-// status text stays.
-void SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName);
+// the status text "保存中..." while it runs, emptied when it is done. A name with a music
+// extension is refused (RefuseMusicFileName). On failure (IoError) the status text stays.
+WriteReport SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName);
 
 }  // namespace quillarno

@@ -75,7 +75,10 @@ void RegisteredPaths::Grow(std::size_t capacity) {
 }
 
 void SpecifiedList::AddEntry(std::string path, std::string percent) {
-  if (HasLineBreak(path)) return;
+  if (HasLineBreak(path)) {
+    ++lineBreakRefusals_;
+    return;
+  }
   // One lookup and one insertion: the insertion itself tells whether the path was there. The
   // path is registered as that of the entry about to be added, so the room for that entry is
   // made first: the registered index must never outlive a failed addition.

@@ -65,11 +65,14 @@ class SpecifiedList {
   SpecifiedList& operator=(const SpecifiedList&) = delete;
 
   // Appends an entry, unless NoDuplication is on and the path is already registered, or the path
-  // holds a line break (it could not be one playlist line); both refusals are silent. The path
-  // is registered whatever NoDuplication says.
+  // holds a line break (it could not be one playlist line, and is counted by LineBreakRefusals);
+  // neither refusal throws. The path is registered whatever NoDuplication says.
   void AddEntry(std::string path, std::string percent = "100");
 
   std::size_t EntryCount() const { return entries_.size(); }
+
+  // The paths refused so far because they hold a line break; it never goes down.
+  std::size_t LineBreakRefusals() const { return lineBreakRefusals_; }
 
   // Makes room for `count` entries in all, so that adding that many moves nothing. Growth stays
   // geometric, so that many small reservations cost no more than the additions alone.
@@ -118,6 +121,7 @@ class SpecifiedList {
   std::vector<SpecifiedEntry> entries_;
   RegisteredPaths registered_;
   std::vector<RateOriginRun> origins_;
+  std::size_t lineBreakRefusals_ = 0;
 };
 
 // True when the path's extension (ASCII letters folded) is ".m3u" or ".m3u8", ".mp3" or ".mp4" and

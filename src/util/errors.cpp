@@ -8,10 +8,16 @@ Error::Error(Message message, const std::string& english)
     : std::runtime_error(english), message_(std::move(message)) {}
 
 IoError::IoError(MessageKind what, const std::string& fileName, int errorCode)
-    : IoError(what, fileName, errorCode, std::nullopt, std::nullopt) {}
+    : IoError(Message(what, {MessageValue::File(fileName)}), fileName, errorCode, std::nullopt,
+              std::nullopt) {}
 
 IoError::IoError(MessageKind what, const std::string& fileName, Message reason)
-    : IoError(what, fileName, 0, std::move(reason), std::nullopt) {}
+    : IoError(Message(what, {MessageValue::File(fileName)}), fileName, 0, std::move(reason),
+              std::nullopt) {}
+
+IoError::IoError(Message what, const std::string& fileName, int errorCode,
+                 std::optional<Message> reason)
+    : IoError(std::move(what), fileName, errorCode, std::move(reason), std::nullopt) {}
 
 IoError::IoError(const IoError& cause, Message note)
     : Error(cause.message(),
@@ -21,11 +27,9 @@ IoError::IoError(const IoError& cause, Message note)
       reason_(cause.reason_),
       note_(std::move(note)) {}
 
-IoError::IoError(MessageKind what, const std::string& fileName, int errorCode,
+IoError::IoError(Message what, const std::string& fileName, int errorCode,
                  std::optional<Message> reason, std::optional<Message> note)
-    : Error(Message(what, {MessageValue::File(fileName)}),
-            Compose(Message(what, {MessageValue::File(fileName)}), errorCode, reason, note,
-                    Language::kEnglish)),
+    : Error(what, Compose(what, errorCode, reason, note, Language::kEnglish)),
       fileName_(fileName),
       errorCode_(errorCode),
       reason_(std::move(reason)),

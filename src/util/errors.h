@@ -35,16 +35,22 @@ class IoError : public Error {
   // errorCode 0: no reason.
   IoError(MessageKind what, const std::string& fileName, int errorCode);
   IoError(MessageKind what, const std::string& fileName, Message reason);
+  // With a `what` of more values than the file's name (the backup of a file, an extension);
+  // errorCode 0 and no reason: none.
+  IoError(Message what, const std::string& fileName, int errorCode,
+          std::optional<Message> reason = std::nullopt);
   // The same failure, with `note` added to its message.
   IoError(const IoError& cause, Message note);
 
   const std::string& fileName() const noexcept { return fileName_; }
   int errorCode() const noexcept { return errorCode_; }
+  const std::optional<Message>& reason() const noexcept { return reason_; }
+  const std::optional<Message>& note() const noexcept { return note_; }
   std::string Text(Language language) const override;
 
  private:
-  IoError(MessageKind what, const std::string& fileName, int errorCode,
-          std::optional<Message> reason, std::optional<Message> note);
+  IoError(Message what, const std::string& fileName, int errorCode, std::optional<Message> reason,
+          std::optional<Message> note);
   static std::string Compose(const Message& what, int errorCode,
                              const std::optional<Message>& reason,
                              const std::optional<Message>& note, Language language);

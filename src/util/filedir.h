@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/path_parts.h"
 
@@ -45,6 +46,13 @@ std::string ExecutablePath();
 // the umask). Throws IoError naming the folder that cannot be made.
 void CreateFolders(const std::string& folder, unsigned mode = 0777);
 
+// What a write did besides what was asked.
+struct WriteReport {
+  // The files rewritten where they stand, because their folder takes no new file: a crash or a
+  // kill while such a file is rewritten leaves it damaged.
+  std::vector<std::string> rewrittenInPlace;
+};
+
 // Writes `text` (bytes, unchanged) as the whole content of `fileName`.
 //
 // What stands at the name decides how:
@@ -53,22 +61,27 @@ void CreateFolders(const std::string& folder, unsigned mode = 0777);
 //   there and the name names a whole file at every instant, also when the program is killed.
 //   With Backup::Keep the file replaced becomes its backup (a hard link made before the
 //   replacement; where no hard link can be made, the file is renamed to its backup just before).
-//   A backup that cannot be made at all leaves the older one, and the file is replaced all the
-//   same; a file that is its own backup name is simply replaced. The replaced file's permission
-//   bits carry over; without a backup, a file the user may not write is refused.
+//   A backup that cannot be made (its name is a folder or immutable, the rename fails) fails the
+//   write before the file is replaced; a file that is its own backup name is simply replaced.
+//   The replaced file's permission bits carry over; without a backup, a file the user may not
+//   write is refused, and so is an immutable or append-only file.
 // - a symbolic link: the file it leads to is replaced in the same way, beside that file (and its
 //   backup made there); the link stays.
 // - a device, a FIFO, a socket, or a descriptor's link such as /dev/stdout: it is opened for
-//   writing as it is (which a socket refuses) and the text written through it; nothing is
-//   renamed and no backup is made.
+//   writing as it is (which a socket refuses; a FIFO that no program reads fails at once) and the
+//   text written through it; nothing is renamed and no backup is made.
 // - a folder: refused.
 // Where no temporary file can be made in the folder for lack of rights, the file is rewritten in
 // place: with a backup asked for, that is refused and nothing changes; without one, the old
-// bytes come back when the new text cannot be wholly written. Temporary files left in the folder
-// by a run that was killed are removed. Throws IoError naming the file when it cannot be created
-// or written; the existing file and its backup are then as they were.
-void WriteTextFile(const std::string& fileName, std::string_view text,
-                   Backup backup = Backup::Keep);
+// bytes come back when the new text cannot be wholly written, but a kill during the rewrite
+// leaves the file damaged (the report names it). The write holds a lock in each folder where it
+// makes temporary files; temporary files that no lock holds and that are older than a few
+// minutes, left by runs that ended without removing them, are removed. Throws IoError naming the
+// file when it cannot be created or written; the existing file and its backup are then as they
+// were. A folder that cannot be flushed once the file is in place is an IoError of the kind
+// kWrittenFolderNotFlushed.
+WriteReport WriteTextFile(const std::string& fileName, std::string_view text,
+                          Backup backup = Backup::Keep);
 
 // One file for WriteTextFiles; `text` must outlive the call.
 struct TextFile {
@@ -76,22 +89,26 @@ struct TextFile {
   std::string_view text;
 };
 
-// Writes several files as WriteTextFile writes one, with far fewer flushes: every text goes to
-// its temporary file first, the temporaries are flushed together, and only then do they replace
-// their files, in order, after which each folder is flushed once. When a file cannot be written,
-// no file is replaced. A failure while the files are being replaced ends the write there: the
-// files before it stay replaced, the rest stay as they were, and the IoError says how many were
-// replaced.
-void WriteTextFiles(std::span<const TextFile> files, Backup backup = Backup::Keep);
+// Writes several files as WriteTextFile writes one, all or nothing, with far fewer flushes: every
+// text goes to its temporary file first, the temporaries are flushed together, and only then do
+// they replace their files, after which each folder is flushed once. Until the last file is in
+// place each replaced file can be put back (its old content kept by a hard link, or as its
+// backup): a failure at any step puts every file and every backup back as it was, and the
+// IoError's note says that nothing was changed (kNothingChanged). Devices and FIFOs, whose
+// writing cannot be undone, are opened before anything is written and written after every other
+// file is in place; a failure there leaves the other files replaced, and says so
+// (kPartlyWritten).
+WriteReport WriteTextFiles(std::span<const TextFile> files, Backup backup = Backup::Keep);
 
 // The steps of a replacement, for tests that stop or fail a write between two of them.
 enum class WriteStep {
   TemporaryWritten,    // a temporary file holds the whole text, not yet flushed
   TemporariesFlushed,  // every temporary of the write is on disk
-  BackupLinked,        // a second name of the old file stands beside it, ready to be the backup
+  OldFileLinked,       // a second name of the old file stands beside it, to become the backup or
+                       // to put the file back
   BackupMade,          // the backup name holds the old file
   Replaced,            // the name holds the new file
-  FoldersFlushed,      // the renames are on disk
+  FoldersFlushed,      // the renames are on disk (a failure here is one of the folder's flush)
 };
 using WriteStepHook = std::function<void(WriteStep, const std::string& fileName)>;
 

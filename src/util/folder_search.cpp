@@ -1,13 +1,18 @@
 #include "util/folder_search.h"
 
 #include <dirent.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "util/path_parts.h"
@@ -164,32 +169,107 @@ std::optional<FolderId> IdOf(const std::string& folder) {
   return FolderId{st.st_dev, st.st_ino};
 }
 
-// Walks `folder`, which has been entered in `visited`. A folder that the walk has entered
-// already, by whatever path, is left out: links that lead back up would make the walk endless,
-// and links that branch would multiply it. The recursion goes no deeper than a path can be long.
-// With `contents` each folder's other entries are recorded there, in the order of `list`.
+// The type of the file system mounted from `device`, as /proc/self/mountinfo names it; "" when
+// it is not found there.
+std::string MountedType(dev_t device) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (std::string line; std::getline(mounts, line);) {
+    // "36 35 98:0 /root /mount options... - type source options"
+    std::size_t at = line.find(' ');
+    at = at == npos ? npos : line.find(' ', at + 1);
+    if (at == npos || line.compare(at + 1, id.size() + 1, id + " ") != 0) continue;
+    const std::size_t dash = line.find(" - ");
+    if (dash == npos) return {};
+    const std::size_t start = dash + 3;
+    return line.substr(start, line.find(' ', start) - start);
+  }
+  return {};
+}
+
+// The file systems that the kernel makes up from its own state (proc, sysfs, devtmpfs and their
+// like), each device asked once: they hold no music, and /proc leads through every process's
+// root folder back into every other file system.
+class PseudoFileSystems {
+ public:
+  bool Contains(const std::string& folder, dev_t device) {
+    const auto known = devices_.find(device);
+    if (known != devices_.end()) return known->second;
+    return devices_[device] = IsPseudo(folder, device);
+  }
+
+ private:
+  static bool IsPseudo(const std::string& folder, dev_t device) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case PROC_SUPER_MAGIC:
+      case SYSFS_MAGIC:
+      case DEVPTS_SUPER_MAGIC:
+      case DEBUGFS_MAGIC:
+      case TRACEFS_MAGIC:
+      case SECURITYFS_MAGIC:
+      case CGROUP_SUPER_MAGIC:
+      case CGROUP2_SUPER_MAGIC:
+      case PSTOREFS_MAGIC:
+      case BPF_FS_MAGIC:
+      case EFIVARFS_MAGIC:
+      case BINFMTFS_MAGIC:
+      case SELINUX_MAGIC:
+      case SMACK_MAGIC:
+        return true;
+      case TMPFS_MAGIC:
+        // devtmpfs is a tmpfs by its type number; only the mount table tells it from a tmpfs
+        // that may well hold music.
+        return MountedType(device) == "devtmpfs";
+      default:
+        return false;
+    }
+  }
+
+  std::unordered_map<dev_t, bool> devices_;
+};
+
+// What a walk has seen: the folders it has entered, each by its device and inode, and the
+// devices of pseudo file systems.
+struct WalkState {
+  VisitedFolders visited;
+  PseudoFileSystems pseudo;
+};
+
+// Walks `folder`, which has been entered in `state`; with `descend` false, its sub-folders are
+// left out. A folder that the walk has entered already, by whatever path, is left out: links that
+// lead back up would make the walk endless, and links that branch would multiply it. So is a
+// folder on a pseudo file system. The recursion goes no deeper than a path can be long. With
+// `contents` each folder's other entries are recorded there, in the order of `list`.
 void Walk(const std::string& folder, std::vector<std::string>& list,
-          std::vector<FolderContents>* contents, const EntryCallback& onFolder,
-          VisitedFolders& visited) {
+          std::vector<FolderContents>* contents, const EntryCallback& onFolder, WalkState& state,
+          bool descend = true) {
   if (onFolder) onFolder(folder);
   list.push_back(folder);
   FolderContents* files = nullptr;
   if (contents != nullptr) files = &contents->emplace_back(FolderContents{folder, {}, {}});
   std::vector<std::string> subFolders;
   ReadFolder(folder, subFolders, files);
+  if (!descend) return;
   for (const auto& sub : subFolders) {
     const auto subId = IdOf(sub);
-    if (subId && !visited.insert(*subId).second) continue;
-    Walk(sub, list, contents, onFolder, visited);
+    if (subId &&
+        (state.pseudo.Contains(sub, subId->device) || !state.visited.insert(*subId).second)) {
+      continue;
+    }
+    Walk(sub, list, contents, onFolder, state);
   }
 }
 
 void StartWalk(std::string_view folder, std::vector<std::string>& list,
                std::vector<FolderContents>* contents, const EntryCallback& onFolder) {
   const std::string start(folder);
-  VisitedFolders visited;
-  if (const auto id = IdOf(start)) visited.insert(*id);
-  Walk(start, list, contents, onFolder, visited);
+  WalkState state;
+  const auto id = IdOf(start);
+  if (id) state.visited.insert(*id);
+  // A start on a pseudo file system is read, but nothing below it: every folder there is on it.
+  Walk(start, list, contents, onFolder, state, !id || !state.pseudo.Contains(start, id->device));
 }
 
 }  // namespace

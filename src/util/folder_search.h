@@ -80,7 +80,8 @@ void ListSubFolders(std::string_view folder, std::vector<std::string>& list);
 // `onFolder` of each just before it is appended. The start folder always comes first, even when
 // it does not exist. Each folder (by device and inode) is walked once, by the first path that
 // reaches it: a link to a folder the walk has entered already, above it or anywhere else, is not
-// followed.
+// followed. Folders below the start on a pseudo file system (proc, sysfs, devtmpfs and their
+// like) are neither appended nor walked: the start folder /proc gives /proc alone.
 void WalkFolders(std::string_view folder, std::vector<std::string>& list,
                  const EntryCallback& onFolder = {});
 

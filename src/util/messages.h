@@ -40,12 +40,18 @@ enum class MessageKind {
   kCannotTellProgramFile,
   kCannotOpenInput,
   kCannotWriteTo,
+  kWrittenFolderNotFlushed,
+  kMusicFileAsOutput,
   // Reasons of the program's own, and notes, that follow a file failure.
   kNotARegularFile,
   kFileLargerThan,
   kFolderAllowsNoNewFile,
-  kNoneReplaced,
-  kSomeReplaced,
+  kFileImmutable,
+  kNoReaderOfFifo,
+  kNothingChanged,
+  kPartlyWritten,
+  kNotPutBack,
+  kAllWritten,
   // Initialisation files.
   kNotAnIniKey,
   kIniValueWithLineBreak,
@@ -59,6 +65,9 @@ enum class MessageKind {
   kUnfindableLines,
   kUnfindableLinesSeePathOption,  // quillarno-cli, for a style that writes relative lines
   kUnfindableLinesWritten,        // the window, after an output
+  kNamesWithLineBreak,
+  // The command line's notes.
+  kRewrittenInPlace,
   // The window.
   kInvalidWindowHandle,
   kOutOfMemory,

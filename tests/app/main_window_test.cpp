@@ -325,6 +325,13 @@ TEST_F(DropTest, OnTheInputBox) {
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+TEST_F(DropTest, NamesWithALineBreakAreCountedInTheStatusBar) {
+  WriteFile(dir.file("Music/two\nlines.mp3"), "");
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Music")}));
+  EXPECT_EQ(ws().list.EntryCount(), 3u);
+  EXPECT_EQ(Status(), "1 file(s) left out: line breaks in their names");
+}
+
 TEST_F(DropTest, OnTheOutputBox) {
   ASSERT_TRUE(DropFiles(OutputBox(), {dir.file("Music/A.mp3")}));
   EXPECT_EQ(Status(), "出力ﾌｧｲﾙの A.mp3 は拡張子が m3u ではありません");

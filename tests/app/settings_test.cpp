@@ -240,6 +240,13 @@ TEST_F(SettingsTest, TheEditorGetsTheOutputFileAsOneArgument) {
   EXPECT_EQ(Recorded(record), "1\n" + name + "\n");
   EXPECT_EQ(Status(), "");
 
+  // A typed relative name reaches the editor as a full path, never as an option.
+  std::filesystem::remove(record);
+  Child<QLineEdit>("EOutputFile")->setText("-a.m3u");
+  Choose("MEdit", "MEOpenOutputFile");
+  EXPECT_EQ(Recorded(record), "1\n" + std::filesystem::current_path().string() + "/-a.m3u\n");
+  Child<QLineEdit>("EOutputFile")->setText(QString::fromStdString(name));
+
   dialogs.answers.push_back({home.file("no such editor")});
   Choose("MSetting", "MSEditor");
   Choose("MEdit", "MEOpenOutputFile");

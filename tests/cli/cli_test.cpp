@@ -5,15 +5,18 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "cli/status_line.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace quillarno {
 namespace {
@@ -36,6 +39,7 @@ Result RunCli(const std::string& cwd, const std::vector<std::string>& args,
   const std::string outFile = cwd + "/../stdout.txt", errFile = cwd + "/../stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::alarm(60);  // a run that waits for ever fails the test instead of hanging it
     const rlimit limit{addressSpace, addressSpace};
     if (addressSpace != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -360,6 +364,101 @@ TEST_F(CliTest, RefusalsWriteNothing) {
   EXPECT_EQ(
       Run({"--settings", "nine.ini", "--order", "in-order", "-o", "mix.m3u", In("Music")}).status,
       0);
+}
+
+// What would lose a file, or hang, is refused with a message and exit code 1, and every file
+// stays as it was.
+TEST_F(CliTest, NothingIsLostAndNothingHangs) {
+  struct {
+    const char* name;
+    std::function<bool()> arrange;  // false: cannot be made here
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"the backup name is a folder",
+       [&] { return std::filesystem::create_directory(In("work/out/mix.bak")); },
+       {"-o", "out/mix.m3u"},
+       "cannot make the backup \"" + In("work/out/mix.bak") + "\" of \"" + In("work/out/mix.m3u") +
+           "\": Is a directory"},
+      {"a FIFO that nobody reads",
+       [&] {
+         std::filesystem::remove(In("work/out/mix.m3u"));
+         return ::mkfifo(In("work/out/mix.m3u").c_str(), 0600) == 0;
+       },
+       {"-o", "out/mix.m3u"},
+       "cannot write file \"" + In("work/out/mix.m3u") + "\": no program is reading this FIFO"},
+      {"a FIFO that nobody reads, in a division",
+       [&] {
+         WriteFile(In("work/out/mix1.m3u"), "kept");
+         return ::mkfifo(In("work/out/mix2.m3u").c_str(), 0600) == 0;
+       },
+       {"--divide-list", "1", "-o", "out/mix.m3u"},
+       "no program is reading this FIFO (nothing was changed: the 4 files and their backups are "
+       "as they were)"},
+      {"a song as the output",
+       [&] { return true; },
+       {"-o", "../Music/A.mp3"},
+       "will not write a playlist over \"" + In("Music/A.mp3") +
+           "\": \".mp3\" is the extension of music files"},
+      {"a song as the saved list",
+       [&] { return true; },
+       {"--save-list", "../Music/b.mp3"},
+       "will not write a playlist over \"" + In("Music/b.mp3") + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(In("work/out"));
+    std::filesystem::create_directories(In("work/out"));
+    WriteFile(In("work/out/mix.m3u"), "kept");
+    WriteFile(In("Music/A.mp3"), "ID3 A");
+    ASSERT_TRUE(c.arrange());
+    const std::string before = testing::DescribeFolder(In("work/out"));
+    std::vector<std::string> args = c.args;
+    args.push_back(In("Music"));
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(testing::DescribeFolder(In("work/out")), before);
+    EXPECT_EQ(ReadFile(In("Music/A.mp3")), "ID3 A");
+  }
+}
+
+TEST_F(CliTest, NamesWithALineBreakAreCountedInAWarning) {
+  WriteFile(In("Music/two\nlines.mp3"), "");
+  WriteFile(In("Music/Live/car\rriage.mp4"), "");
+  const Result r = Run({"-o", "mix.m3u", In("Music")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("quillarno-cli: warning: 2 file(s) left out: line breaks in their "
+                       "names\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Run({"-q", "-o", "mix.m3u", In("Music")}).err, "");
+}
+
+// The one write that a kill could damage is told about.
+TEST(CliRights, ARewriteInPlaceIsNoted) {
+  const bool ran = testing::RunUnprivileged([] {
+    TempDir dir;
+    WriteFile(dir.file("Music/a.mp3"), "");
+    WriteFile(dir.file("work/out/mix.m3u"), "old");
+    ASSERT_EQ(::chmod(dir.file("work/out").c_str(), 0555), 0);
+    const Result r =
+        RunCli(dir.file("work"), {"--no-backup", "-o", "out/mix.m3u", dir.file("Music")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("quillarno-cli: note: \"" + dir.file("work/out/mix.m3u") +
+                         "\" was rewritten in place, as its folder takes no new file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir.file("work/out/mix.m3u")), "# \r\n../../Music/a.mp3\r\n");
+    // With a backup asked for, nothing is written.
+    const Result refused = RunCli(dir.file("work"), {"-o", "out/mix.m3u", dir.file("Music")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("cannot make the backup \"" + dir.file("work/out/mix.bak")),
+              std::string::npos)
+        << refused.err;
+    ::chmod(dir.file("work/out").c_str(), 0755);
+  });
+  if (!ran) GTEST_SKIP() << "root, and no user nobody to run as";
 }
 
 TEST_F(CliTest, ASettingsFileWithAByteOrderMark) {

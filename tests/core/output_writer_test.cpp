@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "core/random.h"
+#include "support/io_error.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "util/errors.h"
+#include "util/stru3.h"
 
 namespace quillarno {
 namespace {
@@ -254,6 +260,104 @@ TEST_F(WriteOutputTest, AFileThatCannotBeWrittenStopsTheOutputBeforeAnyIsReplace
   w.OutputFileName = dir.file("missing/mix.m3u");
   w.settings.DividePlaylist = false;
   EXPECT_THROW(MakeM3uOutput(w), IoError);
+}
+
+TEST(RefuseMusicFileName, TheExtensionsTheSearchGathers) {
+  Settings s;
+  s.Extmp3 = false;  // the search options do not matter: a song is a song
+  s.ExtOther = {"flac"};
+  struct {
+    std::string name;
+    bool refused;
+  } cases[] = {
+      {"/m/song1.mp3", true}, {"/m/song1.MP4", true}, {"/m/a.FLAC", true},
+      {"/m/mix.m3u", false},  {"/m/mix.m3u8", false}, {"/m/mix", false},
+      {"/m/mp3", false},      {"/m/a.ogg", false},    {"/m.mp3/mix", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      RefuseMusicFileName(c.name, s);
+      EXPECT_FALSE(c.refused);
+    } catch (const IoError& e) {
+      EXPECT_TRUE(c.refused);
+      EXPECT_EQ(e.message().kind(), MessageKind::kMusicFileAsOutput);
+      EXPECT_EQ(e.message().values().at(1).text(), c.name.substr(c.name.rfind('.')));
+    }
+  }
+}
+
+TEST_F(WriteOutputTest, ASongIsNeverReplaced) {
+  Entries(2);
+  w.OutputCount = 2;
+  w.OutputFileName = dir.file("song1.mp3");
+  WriteFile(w.OutputFileName, "ID3");
+  for (const bool divide : {false, true}) {
+    w.settings.DividePlaylist = divide;
+    EXPECT_IO_ERROR_NAMING(MakeM3uOutput(w), "will not write a playlist over \"" +
+                                                 w.OutputFileName +
+                                                 "\": \".mp3\" is the extension of music files");
+  }
+  EXPECT_EQ(testing::DescribeFolder(dir.path()), "song1.mp3=ID3");
+}
+
+// A division of 1,000 files that fails late, at one of the last files: nothing is replaced and
+// no backup changes.
+TEST_F(WriteOutputTest, ADivisionOfAThousandFilesThatFailsLateChangesNothing) {
+  Entries(1000);
+  w.OutputCount = 1000;
+  w.OutputFileName = dir.file("out.m3u");
+  w.settings.DividePlaylist = true;
+  w.settings.DivideCount = 1;
+  w.settings.FigureCount = 4;
+  const auto name = [&](int i, const char* extension) {
+    return dir.file("out" + ZeroPad(std::to_string(i), 4) + extension);
+  };
+  for (int i = 1; i <= 1000; ++i) {
+    WriteFile(name(i, ".m3u"), "old " + std::to_string(i));
+    WriteFile(name(i, ".bak"), "bak " + std::to_string(i));
+  }
+  const std::string before = testing::DescribeFolder(dir.path());
+  struct {
+    const char* what;
+    std::function<std::shared_ptr<void>()> fault;  // null: cannot be made here
+  } cases[] = {
+      {"out0537.m3u is immutable",
+       [&]() -> std::shared_ptr<void> {
+         auto immutable = std::make_shared<testing::ImmutableFile>(name(537, ".m3u"));
+         return immutable->made() ? immutable : nullptr;
+       }},
+      {"the rename of out0999.m3u fails",
+       [&]() -> std::shared_ptr<void> {
+         SetWriteStepHook([&](WriteStep step, const std::string& file) {
+           if (step == WriteStep::Replaced && file == name(999, ".m3u")) {
+             throw IoError(MessageKind::kCannotReplaceFile, file, EIO);
+           }
+         });
+         return std::make_shared<int>(0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<void> fault = c.fault();
+    if (!fault) {
+      std::printf("[ SKIPPED  ] %s: cannot mark a file immutable here\n", c.what);
+      continue;
+    }
+    try {
+      MakeM3uOutput(w);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.note()->kind(), MessageKind::kNothingChanged);
+      EXPECT_NE(std::string(e.what()).find(
+                    "(nothing was changed: the 1000 files and their backups are as they were)"),
+                std::string::npos)
+          << e.what();
+    }
+    SetWriteStepHook({});
+    fault.reset();
+    EXPECT_EQ(testing::DescribeFolder(dir.path()), before);
+  }
 }
 
 TEST_F(WriteOutputTest, AFailedBuildWritesNothing) {

@@ -410,6 +410,11 @@ TEST_F(PlaylistTest, SaveIntoAMissingFolderFailsAndKeepsTheStatus) {
   ws.status = [&](const std::string& s) { statuses.push_back(s); };
   EXPECT_THROW(SaveOriginalPlaylist(ws, In("no/such/folder/x.m3u")), IoError);
   EXPECT_EQ(statuses, std::vector<std::string>{std::string(kSaving)});
+
+  // A song is never replaced by the list.
+  WriteFile(In("song.mp3"), "ID3");
+  EXPECT_THROW(SaveOriginalPlaylist(ws, In("song.mp3")), IoError);
+  EXPECT_EQ(ReadFile(In("song.mp3")), "ID3");
 }
 
 }  // namespace

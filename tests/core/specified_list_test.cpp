@@ -94,12 +94,16 @@ TEST_F(SpecifiedListTest, IndexesOutsideTheListFail) {
   EXPECT_THROW(list.SetPercent(1, "5"), RangeError);
 }
 
-TEST_F(SpecifiedListTest, APathWithALineBreakIsRefusedSilently) {
+TEST_F(SpecifiedListTest, APathWithALineBreakIsRefusedAndCounted) {
   settings.NoDuplication = false;
   list.AddEntry("/m/a\n#include=/etc/x.m3u");
   list.AddEntry("/m/b\r.mp3");
-  EXPECT_EQ(list.EntryCount(), 0u);
-  EXPECT_EQ(list.Registered().size(), 0u);
+  list.AddEntry("/m/c.mp3");
+  EXPECT_EQ(list.EntryCount(), 1u);
+  EXPECT_EQ(list.Registered().size(), 1u);
+  EXPECT_EQ(list.LineBreakRefusals(), 2u);
+  list.ClearList();
+  EXPECT_EQ(list.LineBreakRefusals(), 2u);
 }
 
 TEST(AcceptsExtension, ByTheExtensionOptions) {

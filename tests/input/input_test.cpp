@@ -184,6 +184,25 @@ TEST_F(InputTest, DropOnTheTable) {
   EXPECT_TRUE(statuses.empty());
 }
 
+// A name with a line break cannot be one playlist line: it is left out and counted, whatever
+// brings it in (the window tells the count).
+TEST_F(InputTest, NamesWithALineBreakAreLeftOutAndCounted) {
+  WriteFile(In("Odd/a\nb.mp3"), "");
+  WriteFile(In("Odd/c\r.mp3"), "");
+  WriteFile(In("Odd/Sub\nFolder/d.mp3"), "");
+  WriteFile(In("Odd/e.mp3"), "");
+  FDInputFileFileDrop(ws, {In("Odd")});
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Odd/e.mp3"), "100"}}));
+  EXPECT_EQ(ws.OutputCount, 1);
+  EXPECT_EQ(ws.list.LineBreakRefusals(), 3u);
+  FDmp3FileDrop(ws, {In("Odd/a\nb.mp3"), In("Odd/e.mp3")});
+  EXPECT_EQ(ws.list.LineBreakRefusals(), 4u);
+  WriteFile(In("Lists/url.m3u"), "file://" + In("Odd/a%0Ab.mp3") + "\n");
+  ReadChosenInputFiles(ws, {In("Lists/url.m3u")});
+  EXPECT_EQ(ws.list.LineBreakRefusals(), 5u);
+  EXPECT_EQ(RowsOf(ws), (Rows{{In("Odd/e.mp3"), "100"}}));
+}
+
 TEST_F(InputTest, NamesTheHostTellsApartStayApart) {
   // "Live" and "live" are two folders here; a Shift_JIS name sorts by its valid parts.
   for (const char* name : {"Box/Live/x.mp3", "Box/live/x.mp3", "Box/b.mp3", "Box/A/a.mp3",

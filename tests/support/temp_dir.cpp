@@ -67,4 +67,28 @@ std::string ListFolder(const std::filesystem::path& folder) {
   return joined;
 }
 
+std::string DescribeFolder(const std::filesystem::path& folder) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string text = entry.path().filename().string();
+    const auto status = entry.symlink_status();
+    if (std::filesystem::is_symlink(status)) {
+      text += "->" + std::filesystem::read_symlink(entry.path()).string();
+    } else if (std::filesystem::is_regular_file(status)) {
+      text += "=" + ReadFile(entry.path().string());
+    } else if (std::filesystem::is_directory(status)) {
+      text += "/";
+    } else if (std::filesystem::is_fifo(status)) {
+      text += "|";
+    } else {
+      text += "?";
+    }
+    entries.push_back(std::move(text));
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string joined;
+  for (const auto& entry : entries) joined += (joined.empty() ? "" : " ") + entry;
+  return joined;
+}
+
 }  // namespace quillarno::testing

@@ -41,5 +41,8 @@ void WriteFile(const std::string& fileName, std::string_view content);
 bool Exists(const std::string& fileName);
 // The names in a folder, sorted.
 std::string ListFolder(const std::filesystem::path& folder);
+// The entries of a folder, sorted, each as "name=content" for a regular file, "name/" for a
+// folder, "name|" for a FIFO, "name->target" for a symbolic link, "name?" for anything else.
+std::string DescribeFolder(const std::filesystem::path& folder);
 
 }  // namespace quillarno::testing

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +66,31 @@ void FillUp(const std::string& folder) {
   while (::write(fd, "f", 1) > 0) {
   }
   ::close(fd);
+}
+
+namespace {
+
+// Sets or clears the immutable flag; true when the file has it as asked.
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+ImmutableFile::ImmutableFile(const std::string& path)
+    : path_(path), made_(SetImmutable(path, true)) {}
+
+ImmutableFile::~ImmutableFile() {
+  if (made_) SetImmutable(path_, false);
 }
 
 }  // namespace quillarno::testing

@@ -31,4 +31,20 @@ class SmallFileSystem {
 // Fills the file system that holds `folder` to its last byte with a file there.
 void FillUp(const std::string& folder);
 
+// Marks a file or folder immutable (as chattr +i does) for the object's lifetime. That needs
+// CAP_LINUX_IMMUTABLE and a file system that keeps the flag; made() tells whether it worked.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const std::string& path);
+  ~ImmutableFile();
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+
+  bool made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
 }  // namespace quillarno::testing

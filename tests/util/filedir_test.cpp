@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "support/io_error.h"
@@ -152,9 +154,10 @@ TEST(WriteTextFileRights, AccessRightsAreHonoured) {
     WriteFile(file, "previous");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
     // No new file in the folder: rewritten in place, which a backup cannot be made for.
-    EXPECT_IO_ERROR_NAMING(WriteTextFile(file, "new"), "mix.m3u");
+    EXPECT_IO_ERROR_NAMING(WriteTextFile(file, "new"), "the backup \"" + dir.file("mix.bak"));
     EXPECT_EQ(ReadFile(file), "previous");
-    WriteTextFile(file, "new", Backup::None);
+    EXPECT_EQ(WriteTextFile(file, "new", Backup::None).rewrittenInPlace,
+              std::vector<std::string>{file});
     EXPECT_EQ(ReadFile(file), "new");
     WriteTextFile(file, "a longer text than before", Backup::None);
     EXPECT_EQ(ReadFile(file), "a longer text than before");
@@ -219,7 +222,7 @@ TEST(WriteTextFileRights, ABackupWithoutAHardLinkIsMadeByRenaming) {
     std::ifstream rules("/proc/sys/fs/protected_hardlinks");
     int protectedLinks = 0;
     if (rules >> protectedLinks && protectedLinks == 1) {
-      EXPECT_EQ(std::count(steps.begin(), steps.end(), WriteStep::BackupLinked), 0);
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), WriteStep::OldFileLinked), 0);
       EXPECT_EQ(std::count(steps.begin(), steps.end(), WriteStep::BackupMade), 1);
     }
   });
@@ -244,17 +247,49 @@ TEST_F(WriteTextFileTest, ALinkStaysAndTheFileItLeadsToIsReplacedBesideIt) {
   EXPECT_IO_ERROR_NAMING(WriteTextFile(dir.file("loop.m3u"), "x"), "loop.m3u");
 }
 
+// The read end of a FIFO, opened before anything writes to it: what a write puts through it
+// stays there until Read, as long as it fits the pipe's buffer.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& fifo)
+      : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~FifoReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+  std::string Read() const {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  int fd_;
+};
+
 TEST_F(WriteTextFileTest, AFifoIsWrittenThroughWhileItIsRead) {
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadFile(file); });
-  WriteTextFile(file, "# \r\nsong.mp3\r\n");
-  reader.join();
-  EXPECT_EQ(received, "# \r\nsong.mp3\r\n");
+  {
+    const FifoReader reader(file);
+    WriteTextFile(file, "# \r\nsong.mp3\r\n");
+    EXPECT_EQ(reader.Read(), "# \r\nsong.mp3\r\n");
+  }
   struct stat st {};
   ASSERT_EQ(::lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(ListFolder(dir.path()), "mix.m3u");  // no backup, no temporary
+
+  // With nobody reading it, the write fails at once instead of waiting for a reader.
+  try {
+    WriteTextFile(file, "x");
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.reason()->kind(), MessageKind::kNoReaderOfFifo);
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write file \"" + file + "\": no program is reading this FIFO");
+  }
 }
 
 TEST_F(WriteTextFileTest, DevicesAndSocketsAreNeverReplaced) {
@@ -281,12 +316,24 @@ TEST_F(WriteTextFileTest, DevicesAndSocketsAreNeverReplaced) {
   EXPECT_FALSE(Exists(dir.file("socket.bak")));
 }
 
+// Sets the modification time of every file of the program's own in `folder` an hour back, as if
+// the run that made them had ended long ago.
+void AgeLeftovers(const std::string& folder) {
+  const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".quillarno-")) {
+      ::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+  }
+}
+
+const WriteStep kSteps[] = {WriteStep::TemporaryWritten, WriteStep::TemporariesFlushed,
+                            WriteStep::OldFileLinked,    WriteStep::BackupMade,
+                            WriteStep::Replaced,         WriteStep::FoldersFlushed};
+
 // Each step of a replacement, with the write stopped there as by a kill, or failed there.
 TEST_F(WriteTextFileTest, TheNameHoldsAWholeFileAfterAStopAtAnyStep) {
-  const WriteStep steps[] = {WriteStep::TemporaryWritten, WriteStep::TemporariesFlushed,
-                             WriteStep::BackupLinked,     WriteStep::BackupMade,
-                             WriteStep::Replaced,         WriteStep::FoldersFlushed};
-  for (const WriteStep step : steps) {
+  for (const WriteStep step : kSteps) {
     const int k = static_cast<int>(step);
     SCOPED_TRACE(k);
     const bool replaced = step >= WriteStep::Replaced;
@@ -315,30 +362,318 @@ TEST_F(WriteTextFileTest, TheNameHoldsAWholeFileAfterAStopAtAnyStep) {
     EXPECT_EQ(ReadFile(file), replaced ? "new" : "previous");
     EXPECT_EQ(ReadFile(backup), backedUp ? "previous" : "older");
 
-    // The next write into the folder removes what the stopped one left.
+    // What the stopped write left is kept while it is young, and removed by the next write into
+    // the folder once it is old.
+    WriteTextFile(dir.file("other.m3u"), "x", Backup::None);
+    if (step < WriteStep::FoldersFlushed) {
+      EXPECT_NE(ListFolder(dir.path()), "mix.bak mix.m3u other.m3u");
+    }
+    AgeLeftovers(dir.path());
     WriteTextFile(dir.file("other.m3u"), "x", Backup::None);
     EXPECT_EQ(ListFolder(dir.path()), "mix.bak mix.m3u other.m3u");
 
+    // A failure at any step before the folder is flushed puts everything back; a failure of the
+    // flush leaves the new file in place and says so.
     reset();
     SetWriteStepHook([step](WriteStep at, const std::string& name) {
       if (at == step) throw IoError(MessageKind::kCannotWriteFile, name, EIO);
     });
-    EXPECT_IO_ERROR_NAMING(WriteTextFile(file, "new"), file);
+    try {
+      WriteTextFile(file, "new");
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.message().kind(), step == WriteStep::FoldersFlushed
+                                        ? MessageKind::kWrittenFolderNotFlushed
+                                        : MessageKind::kCannotWriteFile);
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
     SetWriteStepHook({});
-    EXPECT_EQ(ReadFile(file), replaced ? "new" : "previous");
-    EXPECT_EQ(ReadFile(backup), backedUp ? "previous" : "older");
+    const bool written = step == WriteStep::FoldersFlushed;
+    EXPECT_EQ(ReadFile(file), written ? "new" : "previous");
+    EXPECT_EQ(ReadFile(backup), written ? "previous" : "older");
     EXPECT_EQ(ListFolder(dir.path()), "mix.bak mix.m3u other.m3u");
   }
 }
 
-TEST_F(WriteTextFileTest, LeftoversOfRunsStillGoingAreKept) {
-  const std::string mine = dir.file(".quillarno-" + std::to_string(::getppid()) + "-abcdefgh.tmp");
-  const std::string foreign = dir.file(".quillarno-abcdefgh.tmp");  // not one with a process id
-  WriteFile(mine, "");
-  WriteFile(foreign, "");
+// Files of the program's own are removed only when no lock holds them and they are old: neither
+// the process id nor the host of the run that made them decides.
+TEST_F(WriteTextFileTest, OnlyOldUnlockedLeftoversAreRemoved) {
+  const auto make = [&](const std::string& name, bool old) {
+    WriteFile(dir.file(name), "");
+    if (old) {
+      const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+      ::utimensat(AT_FDCWD, dir.file(name).c_str(), times, 0);
+    }
+  };
+  make(".quillarno-livelivelive.lock", true);  // old, but its run holds the lock
+  make(".quillarno-livelivelive-1.tmp", true);
+  make(".quillarno-deaddeaddead.lock", true);  // old, and no lock held
+  make(".quillarno-deaddeaddead-1.tmp", true);
+  make(".quillarno-deaddeaddead-2.tmp", false);  // a young file, but the lock's age counts
+  make(".quillarno-younyounyoun.lock", false);   // young: kept, locked or not
+  make(".quillarno-younyounyoun-1.tmp", true);
+  make(".quillarno-12345-abcdefgh.tmp", true);   // an earlier version's, old: removed
+  make(".quillarno-54321-abcdefgh.tmp", false);  // young: kept
+  make(".quillarno-abcdefgh.tmp", true);         // no name of ours: kept
+  make(".quillarno-Capital-1.tmp", true);
+  const int lock = ::open(dir.file(".quillarno-livelivelive.lock").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   WriteTextFile(file, "x");
-  EXPECT_TRUE(Exists(mine));
-  EXPECT_TRUE(Exists(foreign));
+  ::close(lock);
+  EXPECT_EQ(ListFolder(dir.path()),
+            ".quillarno-54321-abcdefgh.tmp .quillarno-Capital-1.tmp .quillarno-abcdefgh.tmp "
+            ".quillarno-livelivelive-1.tmp .quillarno-livelivelive.lock "
+            ".quillarno-younyounyoun-1.tmp .quillarno-younyounyoun.lock mix.m3u");
+}
+
+// A run in another process, which could as well be in another PID namespace or on another host:
+// while it is held between two steps, a second run in the same folder leaves its files alone,
+// even when they look old.
+TEST_F(WriteTextFileTest, ALiveRunsTemporariesAreNeverRemoved) {
+  WriteFile(file, "previous");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    SetWriteStepHook([&](WriteStep at, const std::string&) {
+      if (at != WriteStep::OldFileLinked) return;
+      char c = 0;
+      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(3);
+    });
+    try {
+      WriteTextFile(file, "new");
+    } catch (const IoError&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  AgeLeftovers(dir.path());
+  WriteTextFile(dir.file("other.m3u"), "x");
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
+  EXPECT_EQ(testing::DescribeFolder(dir.path()), "mix.bak=previous mix.m3u=new other.m3u=x");
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
+// One case of the fault table: the folder before, what makes the write fail, and the folder
+// after, whose every file holds its old or its new content with no temporary left.
+struct FaultCase {
+  const char* name;
+  // Changes the standard folder and makes the fault; returns false, with the reason in `skip`,
+  // when the fault cannot be made here. May leave an object that undoes it in `undo`.
+  std::function<bool(const TempDir&, std::string& skip, std::shared_ptr<void>& undo)> arrange;
+  std::vector<std::string> names;  // written, each with the text "new"
+  Backup backup;
+  std::string message;  // what the error says; empty: the write succeeds
+  std::string after;    // DescribeFolder afterwards
+};
+
+// The standard folder: three files and their backups.
+constexpr const char* kBefore =
+    "mix1.bak=bak1 mix1.m3u=old1 mix2.bak=bak2 mix2.m3u=old2 mix3.bak=bak3 mix3.m3u=old3";
+const std::vector<std::string> kThree = {"mix1.m3u", "mix2.m3u", "mix3.m3u"};
+
+// A hook that fails the write with EIO at `step` of the file whose name ends in `name`.
+bool FailAt(WriteStep step, const std::string& name) {
+  SetWriteStepHook([step, name](WriteStep at, const std::string& file) {
+    if (at == step && file.ends_with(name))
+      throw IoError(MessageKind::kCannotReplaceFile, file, EIO);
+  });
+  return true;
+}
+
+std::shared_ptr<void> Immutable(const std::string& path) {
+  return std::make_shared<testing::ImmutableFile>(path);
+}
+
+bool MadeImmutable(const std::shared_ptr<void>& undo, std::string& skip) {
+  if (static_cast<testing::ImmutableFile*>(undo.get())->made()) return true;
+  skip = "cannot mark a file immutable here (CAP_LINUX_IMMUTABLE, a file system with the flag)";
+  return false;
+}
+
+TEST(WriteFaults, EveryFileEndsOldOrNewWithNoTemporaryLeft) {
+  using Undo = std::shared_ptr<void>;
+  const FaultCase cases[] = {
+      {"the backup name is a folder",
+       [](const TempDir& d, std::string&, Undo&) {
+         std::filesystem::remove(d.file("mix2.bak"));
+         std::filesystem::create_directory(d.file("mix2.bak"));
+         return true;
+       },
+       kThree, Backup::Keep,
+       "cannot make the backup \"@/mix2.bak\" of \"@/mix2.m3u\": Is a directory (nothing was "
+       "changed: the 3 files and their backups are as they were)",
+       "mix1.bak=bak1 mix1.m3u=old1 mix2.bak/ mix2.m3u=old2 mix3.bak=bak3 mix3.m3u=old3"},
+      {"the backup is immutable",
+       [](const TempDir& d, std::string& skip, Undo& undo) {
+         undo = Immutable(d.file("mix2.bak"));
+         return MadeImmutable(undo, skip);
+       },
+       kThree, Backup::Keep,
+       "cannot make the backup \"@/mix2.bak\" of \"@/mix2.m3u\": it is immutable or append-only",
+       kBefore},
+      {"the rename to the backup fails (EIO)",
+       [](const TempDir&, std::string&, Undo&) {
+         return FailAt(WriteStep::BackupMade, "mix3.m3u");
+       },
+       kThree, Backup::Keep, "Input/output error (nothing was changed", kBefore},
+      {"a file is immutable",
+       [](const TempDir& d, std::string& skip, Undo& undo) {
+         undo = Immutable(d.file("mix2.m3u"));
+         return MadeImmutable(undo, skip);
+       },
+       kThree, Backup::Keep,
+       "cannot replace file \"@/mix2.m3u\": it is immutable or append-only (nothing was changed",
+       kBefore},
+      {"a file is immutable, no backups",
+       [](const TempDir& d, std::string& skip, Undo& undo) {
+         undo = Immutable(d.file("mix3.m3u"));
+         return MadeImmutable(undo, skip);
+       },
+       kThree, Backup::None, "it is immutable or append-only (nothing was changed", kBefore},
+      {"the last rename fails (EIO)",
+       [](const TempDir&, std::string&, Undo&) { return FailAt(WriteStep::Replaced, "mix3.m3u"); },
+       kThree, Backup::Keep, "Input/output error (nothing was changed", kBefore},
+      {"the last rename fails, no backups",
+       [](const TempDir&, std::string&, Undo&) { return FailAt(WriteStep::Replaced, "mix3.m3u"); },
+       kThree, Backup::None, "Input/output error (nothing was changed", kBefore},
+      {"a new file among them, the last rename fails",
+       [](const TempDir& d, std::string&, Undo&) {
+         std::filesystem::remove(d.file("mix2.m3u"));
+         return FailAt(WriteStep::Replaced, "mix3.m3u");
+       },
+       kThree, Backup::Keep, "(nothing was changed",
+       "mix1.bak=bak1 mix1.m3u=old1 mix2.bak=bak2 mix3.bak=bak3 mix3.m3u=old3"},
+      {"a FIFO that nobody reads",
+       [](const TempDir& d, std::string&, Undo&) {
+         std::filesystem::remove(d.file("mix2.m3u"));
+         return ::mkfifo(d.file("mix2.m3u").c_str(), 0600) == 0;
+       },
+       kThree, Backup::Keep,
+       "cannot write file \"@/mix2.m3u\": no program is reading this FIFO (nothing was changed",
+       "mix1.bak=bak1 mix1.m3u=old1 mix2.bak=bak2 mix2.m3u| mix3.bak=bak3 mix3.m3u=old3"},
+      {"a link to /dev/full, written after the others",
+       [](const TempDir& d, std::string&, Undo&) {
+         std::filesystem::remove(d.file("mix2.m3u"));
+         return ::symlink("/dev/full", d.file("mix2.m3u").c_str()) == 0;
+       },
+       kThree, Backup::Keep,
+       "cannot write file \"@/mix2.m3u\": No space left on device (2 of the 3 files, all that "
+       "are no device or FIFO, had been replaced and stay so;",
+       "mix1.bak=old1 mix1.m3u=new mix2.bak=bak2 mix2.m3u->/dev/full mix3.bak=old3 "
+       "mix3.m3u=new"},
+      {"the folder cannot be flushed",
+       [](const TempDir&, std::string&, Undo&) {
+         return FailAt(WriteStep::FoldersFlushed, "mix3.m3u");
+       },
+       kThree, Backup::Keep,
+       "\"@/mix3.m3u\" was written, but its folder could not be flushed: Input/output error (all 3 "
+       "files were written)",
+       "mix1.bak=old1 mix1.m3u=new mix2.bak=old2 mix2.m3u=new mix3.bak=old3 mix3.m3u=new"},
+      {"a file and its backup are one file already",
+       [](const TempDir& d, std::string&, Undo&) {
+         std::filesystem::remove(d.file("mix2.bak"));
+         return ::link(d.file("mix2.m3u").c_str(), d.file("mix2.bak").c_str()) == 0;
+       },
+       kThree, Backup::Keep, "",
+       "mix1.bak=old1 mix1.m3u=new mix2.bak=old2 mix2.m3u=new mix3.bak=old3 mix3.m3u=new"},
+      {"one file and its backup are one file, the last rename fails",
+       [](const TempDir& d, std::string&, Undo&) {
+         std::filesystem::remove(d.file("mix2.bak"));
+         ::link(d.file("mix2.m3u").c_str(), d.file("mix2.bak").c_str());
+         return FailAt(WriteStep::Replaced, "mix3.m3u");
+       },
+       kThree, Backup::Keep, "(nothing was changed",
+       "mix1.bak=bak1 mix1.m3u=old1 mix2.bak=old2 mix2.m3u=old2 mix3.bak=bak3 mix3.m3u=old3"},
+      {"a file that is its own backup name",
+       [](const TempDir&, std::string&, Undo&) { return true; },
+       {"mix1.bak"},
+       Backup::Keep,
+       "",
+       "mix1.bak=new mix1.m3u=old1 mix2.bak=bak2 mix2.m3u=old2 mix3.bak=bak3 mix3.m3u=old3"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (int i = 1; i <= 3; ++i) {
+      WriteFile(dir.file("mix" + std::to_string(i) + ".m3u"), "old" + std::to_string(i));
+      WriteFile(dir.file("mix" + std::to_string(i) + ".bak"), "bak" + std::to_string(i));
+    }
+    std::string skip;
+    std::shared_ptr<void> undo;
+    if (!c.arrange(dir, skip, undo)) {
+      std::printf("[ SKIPPED  ] %s: %s\n", c.name, skip.c_str());
+      continue;
+    }
+    std::vector<TextFile> files;
+    for (const std::string& name : c.names) files.push_back({dir.file(name), "new"});
+    std::string message;
+    try {
+      WriteTextFiles(files, c.backup);
+    } catch (const IoError& e) {
+      message = e.what();
+    }
+    SetWriteStepHook({});
+    undo.reset();
+    std::string expected = c.message;
+    for (std::size_t at; (at = expected.find('@')) != std::string::npos;) {
+      expected.replace(at, 1, dir.path().string());
+    }
+    if (expected.empty()) {
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
+    EXPECT_EQ(testing::DescribeFolder(dir.path()), c.after);
+  }
+}
+
+// Kills at every step of a division: each file holds its old or its new content, and its
+// backup the content it had or the file's old one.
+TEST(WriteFaults, AKillAtAnyStepOfADivisionLeavesEveryFileOldOrNew) {
+  for (const WriteStep step : kSteps) {
+    SCOPED_TRACE(static_cast<int>(step));
+    TempDir dir;
+    std::vector<TextFile> files;
+    for (int i = 1; i <= 3; ++i) {
+      WriteFile(dir.file("mix" + std::to_string(i) + ".m3u"), "old");
+      WriteFile(dir.file("mix" + std::to_string(i) + ".bak"), "bak");
+      files.push_back({dir.file("mix" + std::to_string(i) + ".m3u"), "new"});
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SetWriteStepHook([step](WriteStep at, const std::string& name) {
+        if (at == step && (name.ends_with("mix2.m3u") || step == WriteStep::TemporariesFlushed ||
+                           step == WriteStep::FoldersFlushed)) {
+          ::_exit(0);
+        }
+      });
+      WriteTextFiles(files);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write never got there";
+    for (int i = 1; i <= 3; ++i) {
+      const std::string name = dir.file("mix" + std::to_string(i));
+      const std::string content = ReadFile(name + ".m3u");
+      EXPECT_TRUE(content == "old" || content == "new") << name << ": " << content;
+      EXPECT_EQ(ReadFile(name + ".bak"), content == "new" ? "old" : ReadFile(name + ".bak"));
+      EXPECT_TRUE(ReadFile(name + ".bak") == "old" || ReadFile(name + ".bak") == "bak");
+    }
+    AgeLeftovers(dir.path());
+    WriteTextFile(dir.file("other.m3u"), "x");
+    EXPECT_EQ(ListFolder(dir.path()),
+              "mix1.bak mix1.m3u mix2.bak mix2.m3u mix3.bak mix3.m3u other.m3u");
+  }
 }
 
 class WriteTextFilesTest : public WriteTextFileTest {
@@ -356,7 +691,7 @@ class WriteTextFilesTest : public WriteTextFileTest {
   }
 };
 
-TEST_F(WriteTextFilesTest, AllOrNothingUntilTheReplacementsBegin) {
+TEST_F(WriteTextFilesTest, AllOrNothing) {
   WriteTextFiles(Files("one"));
   WriteTextFiles(Files("two"));
   EXPECT_EQ(Contents(), "two|two|two|");
@@ -367,21 +702,44 @@ TEST_F(WriteTextFilesTest, AllOrNothingUntilTheReplacementsBegin) {
   EXPECT_IO_ERROR_NAMING(WriteTextFiles(files), "missing/mix3.m3u");
   EXPECT_EQ(Contents(), "two|two|two|");
 
-  // A failure in the middle of the replacements: the files before it are done.
+  // A FIFO that is read takes its text after the files are in place.
+  const std::string fifo = dir.file("mix4.m3u");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FifoReader reader(fifo);
+  files = Files("four");
+  files.insert(files.begin(), {fifo, "four"});
+  std::vector<std::string> order;
   SetWriteStepHook([&](WriteStep at, const std::string& name) {
-    if (at == WriteStep::BackupMade && name == names[1])
-      throw IoError(MessageKind::kCannotWriteFile, name, EIO);
+    if (at == WriteStep::Replaced) order.push_back(name);
   });
-  try {
-    WriteTextFiles(Files("four"));
-    ADD_FAILURE() << "no error";
-  } catch (const IoError& e) {
-    EXPECT_NE(std::string(e.what()).find("(1 of the 3 files had been replaced;"), std::string::npos)
-        << e.what();
-  }
+  WriteTextFiles(files);
   SetWriteStepHook({});
-  EXPECT_EQ(Contents(), "four|two|two|");
-  EXPECT_EQ(ListFolder(dir.path()), "mix1.bak mix1.m3u mix2.bak mix2.m3u mix3.bak mix3.m3u");
+  EXPECT_EQ(reader.Read(), "four");
+  EXPECT_EQ(Contents(), "four|four|four|");
+  EXPECT_EQ(order, (std::vector<std::string>{names[0], names[1], names[2], fifo}));
+  EXPECT_EQ(ListFolder(dir.path()),
+            "mix1.bak mix1.m3u mix2.bak mix2.m3u mix3.bak mix3.m3u mix4.m3u");
+}
+
+// A folder that takes no new file: the files are rewritten in place, and put back as they were
+// when a later one fails.
+TEST(WriteTextFilesRights, FilesRewrittenInPlaceArePutBack) {
+  const bool ran = testing::RunUnprivileged([] {
+    TempDir dir;
+    const std::vector<TextFile> files = {{dir.file("mix1.m3u"), "new text, longer"},
+                                         {dir.file("mix2.m3u"), "new"}};
+    WriteFile(files[0].name, "old1");
+    WriteFile(files[1].name, "old2 is long");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    FailAt(WriteStep::Replaced, "mix2.m3u");
+    EXPECT_IO_ERROR_NAMING(WriteTextFiles(files, Backup::None), "(nothing was changed");
+    SetWriteStepHook({});
+    EXPECT_EQ(testing::DescribeFolder(dir.path()), "mix1.m3u=old1 mix2.m3u=old2 is long");
+    EXPECT_EQ(WriteTextFiles(files, Backup::None).rewrittenInPlace,
+              (std::vector<std::string>{files[0].name, files[1].name}));
+    EXPECT_EQ(testing::DescribeFolder(dir.path()), "mix1.m3u=new text, longer mix2.m3u=new");
+  });
+  if (!ran) GTEST_SKIP() << "root, and no user nobody to run as";
 }
 
 TEST(WriteTextFilesFull, AFullDiskReplacesNothingAndSaysSo) {
@@ -403,8 +761,9 @@ TEST(WriteTextFilesFull, AFullDiskReplacesNothingAndSaysSo) {
     WriteTextFiles(files);
     ADD_FAILURE() << "no error";
   } catch (const IoError& e) {
-    EXPECT_NE(std::string(e.what()).find("No space left on device (none of the 10 files was "
-                                         "replaced)"),
+    EXPECT_EQ(e.note()->kind(), MessageKind::kNothingChanged);
+    EXPECT_NE(std::string(e.what()).find("No space left on device (nothing was changed: the 10 "
+                                         "files and their backups are as they were)"),
               std::string::npos)
         << e.what();
   }

@@ -459,5 +459,24 @@ TEST_F(FolderSearchTest, WalkFoldersAlwaysNamesTheStartFolder) {
   }
 }
 
+// /proc holds a link to every process's root folder, which leads to every file system: a walk
+// never enters the file systems that the kernel makes up, neither through a link nor when it
+// starts there.
+TEST_F(FolderSearchTest, WalkFoldersLeavesPseudoFileSystemsOut) {
+  MakeFolder("lib/real");
+  for (const char* pseudo : {"/proc", "/sys", "/dev"}) {
+    if (!IsFolder(pseudo)) continue;
+    ASSERT_EQ(::symlink(pseudo, (folder + "lib" + pseudo).c_str()), 0);
+  }
+  Paths list;
+  WalkFolders(folder + "lib/", list);
+  EXPECT_EQ(list, (Paths{folder + "lib/", folder + "lib/real/"}));
+
+  if (!IsFolder("/proc/self")) GTEST_SKIP() << "no /proc here";
+  list.clear();
+  WalkFolders("/proc/", list);
+  EXPECT_EQ(list, Paths{"/proc/"});
+}
+
 }  // namespace
 }  // namespace quillarno
