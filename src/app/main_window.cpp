@@ -693,7 +693,7 @@ void TFMain::Command(Work&& work, const CancelTexts& cancel) {
   if (failure) HandleException(this, failure);
   // Names that no playlist line can hold were left out: the status text says how many.
   if (const std::size_t left = workspace_.list.LineBreakRefusals() - refused;
-      !failure && !closing_ && left > 0) {
+      !failure && !cancelled && !closing_ && left > 0) {
     ShowStatus(InWindowLanguage({MessageKind::kNamesWithLineBreak, {left}}));
   }
   Guarded(this, [this] { PutWorkspaceInControls(); });
