@@ -3,32 +3,23 @@
 // specified files, the status bar and the menus. It keeps the Workspace current from its controls
 // through their signals; every command is a few lines that call the core and then put the
 // workspace's input history, input folder, output file and output count back into their controls.
+// The controls are those of its designed form (MainForm), built into it at its creation.
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStatusBar>
-#include <QTabWidget>
+#include <QMargins>
+#include <QRect>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/extensions_dialog.h"
 #include "app/list_view.h"
-#include "app/up_down.h"
+#include "app/main_form.h"
 #include "app/user_dialogs.h"
 #include "core/workspace.h"
-#include "filedrop/file_drop.h"
 #include "input/tag_reader.h"
 #include "util/ini_file.h"
 #include "util/work_area.h"
@@ -46,7 +37,7 @@ struct WindowEnvironment {
   std::function<std::vector<ScreenArea>()> screens;
 };
 
-class TFMain : public QMainWindow {
+class TFMain : public QMainWindow, private MainForm {
   Q_OBJECT
 
  public:
@@ -66,15 +57,15 @@ class TFMain : public QMainWindow {
   // the window is shown, as one drop of them on the input box.
   void OpenArguments(std::vector<std::string> files);
 
-  // The non-visual components.
-  TFileDrop* FDInputFile;
-  TFileDrop* FDOutputFile;
-  TFileDrop* FDmp3;
-  FileDialogState OpenDialog;
-  FileDialogState ODInputFolder;  // the folder dialog of "入力ﾌｫﾙﾀﾞ指定(&D)..."
-  FileDialogState SDOutputDialog;
-  FileDialogState ODEditor;
-  FileDialogState SDSaveOriginal;
+  // The non-visual components of the form.
+  using MainForm::FDInputFile;
+  using MainForm::FDmp3;
+  using MainForm::FDOutputFile;
+  using MainForm::ODEditor;
+  using MainForm::ODInputFolder;
+  using MainForm::OpenDialog;
+  using MainForm::SDOutputDialog;
+  using MainForm::SDSaveOriginal;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,13 +73,10 @@ class TFMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildControls();
-  void BuildMenus();
-  void SetTabOrder();
   void ConnectSignals();
   void FormCreate();
   void ApplySettings(const Settings& settings);
-  void FormResize();
+  void FormResize() { LayOutControls(); }
 
   // Window placement: the outer bounds (the frame the window manager reports included) and the
   // fitting on the screen that holds the window's centre.
@@ -205,81 +193,6 @@ class TFMain : public QMainWindow {
   const CancelTexts* shownCancel_ = nullptr;  // what the status bar's clickable text offers
   unsigned pumps_ = 0;                        // event pumps of searches so far
   std::vector<std::string> shownHistory_;     // the items of CBInputFolder
-
- private:
-  // The controls, named as in the design (also their objectName).
-  QWidget* Central;
-  QLabel* Label1;
-  QComboBox* CBInputFolder;
-  QPushButton* BInputFolder;
-  QLabel* Label2;
-  QLineEdit* EOutputFile;
-  QPushButton* BOutputFile;
-  QTabWidget* PageControl;
-  QWidget* TSShuffleRandomize;
-  QComboBox* SBShuffle;
-  QComboBox* CBPath;
-  QCheckBox* CBMakeBackup;
-  QCheckBox* CBUsePercent;
-  QLabel* Label3;
-  QLineEdit* EOutputCount;
-  TUpDown* UDOutputCount;
-  QCheckBox* CBCursorPercent;
-  QWidget* TSInputFolder;
-  QCheckBox* CBSearchSubFolder;
-  QGroupBox* GroupBox1;
-  QCheckBox* CBm3u;
-  QCheckBox* CBmp3;
-  QCheckBox* CBmp4;
-  QCheckBox* CBNoDuplication;
-  QWidget* TSOutput;
-  QCheckBox* CBOutputDivision;
-  QLineEdit* EDivideCount;
-  TUpDown* UDDivideCount;
-  QRadioButton* RBFixListCount;
-  QRadioButton* RBFixFileCount;
-  QLabel* Label5;
-  QLabel* LDivideInformation;
-  QWidget* TSSequentialNumber;
-  QLineEdit* EFigure;
-  TUpDown* UDFigure;
-  QLabel* Label4;
-  QLineEdit* EStartNum;
-  TUpDown* UDStartNum;
-  QLabel* Label6;
-  QFrame* Panel1;
-  QHeaderView* HeaderControl;
-  ListGrid* SGm3u;
-  QStatusBar* StatusBar;
-  QLabel* StatusLabel;
-  QLabel* LCancel;   // the clickable text that stops a search, shown while one runs
-  QAction* ACancel;  // Escape, enabled while a search runs
-
-  QMenu* MFile;
-  QAction* MFInputFolder;
-  QAction* MFInputDir;
-  QAction* MEOutputFile;
-  QAction* MFMakem3u;
-  QAction* MFSave;
-  QAction* MFExit;
-  QMenu* MEdit;
-  QAction* MEClear;
-  QAction* MEChangePercent;
-  QAction* MEFitFileCount;
-  QAction* MEOpenOutputFile;
-  QMenu* MWindow;
-  QAction* MWResize;
-  QAction* MWRemove;
-  QAction* MSaveWindowPos;
-  QMenu* MSetting;
-  QAction* MSEditor;
-  QAction* MSSaveSetting;
-  QAction* MSSpreadArtists;
-  QAction* MSExtInf;
-  QAction* MSExtOther;
-  QMenu* MHelp;
-  QAction* MHContents;
-  QAction* MHAbout;
 };
 
 }  // namespace quillarno
