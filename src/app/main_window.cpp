@@ -3,15 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QWindow>
-#include <algorithm>
 #include <utility>
 
 #include "app/busy_cursor.h"
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
-#include "app/window_frame.h"
 #include "core/entry_path.h"
 #include "core/output_writer.h"
 #include "core/play_rate_edit.h"
@@ -30,28 +26,6 @@
 
 namespace quillarno {
 namespace {
-
-// How long the start-up placement waits for the window manager to tell the frame it will draw,
-// and how long after showing it keeps asking what the frame turned out to be.
-constexpr int kFrameAnswerMs = 1000;
-constexpr int kPlacementCheckMs = 5000;
-constexpr int kPlacementCheckIntervalMs = 25;
-
-Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
-
-// The screens Qt reports, the primary one first.
-std::vector<ScreenArea> QtScreens() {
-  std::vector<ScreenArea> screens;
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  const auto add = [&screens](const QScreen* s) {
-    screens.push_back({ToRect(s->geometry()), ToRect(s->availableGeometry())});
-  };
-  if (primary != nullptr) add(primary);
-  for (const QScreen* s : QGuiApplication::screens()) {
-    if (s != primary) add(s);
-  }
-  return screens;
-}
 
 std::string InWindowLanguage(const Message& message) { return message.Text(WindowLanguage()); }
 
@@ -90,7 +64,7 @@ TFMain::TFMain(UserDialogs& dialogs, WindowEnvironment environment, QWidget* par
       dialogs_(dialogs),
       settingsFile_(environment.settingsFile.empty() ? ProgramSettingsFile()
                                                      : std::move(environment.settingsFile)),
-      screens_(environment.screens ? std::move(environment.screens) : QtScreens) {
+      placement_(*this, std::move(environment.screens)) {
   SetUp(*this);
   Central->installEventFilter(this);
   SGm3u->installEventFilter(this);
@@ -222,9 +196,9 @@ void TFMain::FormCreate() {
     ShowStatus(InWindowLanguage(
         {MessageKind::kSettingsUnreadable, {ExceptionMessage(std::current_exception())}}));
   }
-  const Settings stored = LoadSettings(startupSettings, RectToBounds(OuterBounds()));
+  const Settings stored = LoadSettings(startupSettings, RectToBounds(placement_.OuterBounds()));
   ApplySettings(stored);
-  PlaceAtStartup(startupSettings);
+  placement_.PlaceAtStartup(startupSettings);
   OpenDialog.folder = SDSaveOriginal.folder = SDOutputDialog.folder = stored.DefaultDir;
   ODInputFolder.folder = stored.DefaultDir;
   ODEditor.folder = std::string(FolderOfFile(stored.Editor));
@@ -258,74 +232,6 @@ void TFMain::ApplySettings(const Settings& s) {
   workspace_.settings.Comment = s.Comment;
   workspace_.settings.PageSize = s.PageSize;
   workspace_.settings.DefaultName = s.DefaultName;
-}
-
-QMargins TFMain::FrameMargins() { return ReportedFrame(*this).value_or(QMargins()); }
-
-Rect TFMain::OuterBounds() { return ToRect(geometry().marginsAdded(FrameMargins())); }
-
-void TFMain::SetOuterBounds(const Rect& bounds, const QMargins& frame) {
-  const WindowBounds b = RectToBounds(bounds);
-  setGeometry(b.Left + frame.left(), b.Top + frame.top(),
-              std::max(0, b.Width - frame.left() - frame.right()),
-              std::max(0, b.Height - frame.top() - frame.bottom()));
-}
-
-ScreenFitting TFMain::FittingFor(const Rect& bounds) const {
-  const std::vector<ScreenArea> screens = screens_();
-  if (screens.empty()) return ScreenFitting({bounds, bounds});
-  return ScreenFitting(ScreenOf(screens, bounds));
-}
-
-// Before the window is first shown. The frame is the one the window manager says it will draw,
-// never a guess: the client area then makes the outer bounds come out as placed. Where the window
-// manager can only tell its frame once the window is mapped, the placement is checked then.
-void TFMain::PlaceAtStartup(const IniFile& settings) {
-  const std::optional<QMargins> frame = AskFrameBeforeShowing(*this, kFrameAnswerMs);
-  const QMargins f = frame.value_or(QMargins());
-  // Keys that are not stored take the window's own outer bounds, as they are now.
-  const Rect own = ToRect(geometry().marginsAdded(f));
-  const Settings stored = LoadSettings(settings, RectToBounds(own));
-  const Rect rect = BoundsToRect({stored.Top, stored.Left, stored.Width, stored.Height});
-  // A stored Top and Left come out the same whatever the window's own position is.
-  const Settings elsewhere = LoadSettings(settings, {own.Top + 1, own.Left + 1, 0, 0});
-  const bool positioned = elsewhere.Top == stored.Top && elsewhere.Left == stored.Left;
-  if (positioned || !FrameComesFromWindowManager()) {
-    startupTarget_ = FittingFor(rect).StartupPlacement(rect);
-    SetOuterBounds(*startupTarget_, f);
-  } else {
-    // No stored position: the window manager chooses one, as for any new window; the size is
-    // applied now and the position checked once the window is mapped.
-    startupTarget_.reset();
-    const WindowBounds b = RectToBounds(rect);
-    resize(std::max(0, b.Width - f.left() - f.right()),
-           std::max(0, b.Height - f.top() - f.bottom()));
-  }
-  if (FrameComesFromWindowManager()) {
-    placementCheck_ = new QTimer(this);
-    placementCheck_->setInterval(kPlacementCheckIntervalMs);
-    connect(placementCheck_, &QTimer::timeout, this, [this] { Guard([&] { CheckPlacement(); }); });
-  }
-}
-
-// Once the window is mapped and the window manager has told its frame, the outer bounds are
-// compared with the placement, once: a window manager that placed the window elsewhere is
-// corrected once and then left alone.
-void TFMain::CheckPlacement() {
-  const std::optional<QMargins> frame = ReportedFrame(*this);
-  const bool exposed = windowHandle() != nullptr && windowHandle()->isExposed();
-  const QRect client = geometry();
-  if (!exposed || !frame || client != checkedClient_ || *frame != checkedFrame_) {
-    // Not known yet, or still changing: asked again at the next tick, until the deadline.
-    checkedClient_ = client;
-    checkedFrame_ = frame.value_or(QMargins());
-    if (placementClock_.elapsed() >= kPlacementCheckMs) placementCheck_->stop();
-    return;
-  }
-  placementCheck_->stop();
-  const Rect outer = ToRect(client.marginsAdded(*frame));
-  const Rect wanted = startupTarget_ ? *startupTarget_ : FittingFor(outer).StartupPlacement(outer);
-  if (wanted != outer) SetOuterBounds(wanted, *frame);
 }
 
 template <typename Work>
@@ -460,10 +366,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFMain::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
-  if (event->type() == QEvent::Show && placementCheck_ != nullptr && !placementClock_.isValid()) {
-    placementClock_.start();
-    placementCheck_->start();
-  }
+  if (event->type() == QEvent::Show) placement_.Shown();
   return handled;
 }
 
@@ -574,29 +477,17 @@ void TFMain::OpenInEditor(const std::string& fileName) {
 }
 
 void TFMain::MWResizeClick() {
-  Command([&] {
-    const Rect outer = OuterBounds();
-    ScreenFitting fitting = FittingFor(outer);
-    Rect fitted = fitting.FitByResizing(outer);
-    // A window wholly outside the area would have nothing left: it is moved in instead.
-    if (fitted.Right <= fitted.Left || fitted.Bottom <= fitted.Top) {
-      fitted = fitting.FitByMoving(outer);
-    }
-    SetOuterBounds(fitted, FrameMargins());
-  });
+  Command([&] { placement_.FitByResizing(); });
 }
 
 void TFMain::MWRemoveClick() {
-  Command([&] {
-    const Rect outer = OuterBounds();
-    SetOuterBounds(FittingFor(outer).FitByMoving(outer), FrameMargins());
-  });
+  Command([&] { placement_.FitByMoving(); });
 }
 
 void TFMain::MSaveWindowPosClick() {
   Command([&] {
     try {
-      SavePosition(settingsFile_, RectToBounds(OuterBounds()));
+      SavePosition(settingsFile_, RectToBounds(placement_.OuterBounds()));
     } catch (const Error& e) {
       ShowStatus(InWindowLanguage({MessageKind::kPositionNotSaved, {e.Text(WindowLanguage())}}));
     }

@@ -3,15 +3,12 @@
 // specified files, the status bar and the menus. It keeps the Workspace current from its controls
 // through their signals; every command is a few lines that call the core and then put the
 // workspace's input history, input folder, output file and output count back into their controls.
-// The controls are those of its designed form (MainForm), built into it at its creation.
+// The controls are those of its designed form (MainForm), built into it at its creation; its place
+// on the desktop is kept by WindowPlacement.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QMargins>
-#include <QRect>
-#include <QTimer>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +16,9 @@
 #include "app/list_view.h"
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
+#include "app/window_placement.h"
 #include "core/workspace.h"
 #include "input/tag_reader.h"
-#include "util/ini_file.h"
 #include "util/work_area.h"
 
 namespace quillarno {
@@ -77,15 +74,6 @@ class TFMain : public QMainWindow, private MainForm {
   void FormCreate();
   void ApplySettings(const Settings& settings);
   void FormResize() { LayOutControls(); }
-
-  // Window placement: the outer bounds (the frame the window manager reports included) and the
-  // fitting on the screen that holds the window's centre.
-  Rect OuterBounds();
-  QMargins FrameMargins();
-  void SetOuterBounds(const Rect& bounds, const QMargins& frame);
-  ScreenFitting FittingFor(const Rect& bounds) const;
-  void PlaceAtStartup(const IniFile& settings);
-  void CheckPlacement();
   void OpenInEditor(const std::string& fileName);
 
   // How a command that lets events run (a search, a reading of tags) is stopped: the caption of
@@ -168,16 +156,7 @@ class TFMain : public QMainWindow, private MainForm {
   Workspace workspace_;  // first: the registered paths exist before any option is applied
   TrackInfoCache tags_;  // the files' tags, read once in a run
   std::string settingsFile_;
-  std::function<std::vector<ScreenArea>()> screens_;
-  // The outer bounds the start-up placement gave the window; none when the window manager chose
-  // its position.
-  std::optional<Rect> startupTarget_;
-  // After the first show, where the frame comes from the window manager: the placement checked
-  // once the frame is told and the window has settled.
-  QTimer* placementCheck_ = nullptr;
-  QElapsedTimer placementClock_;  // since the first show; invalid before it
-  QRect checkedClient_;
-  QMargins checkedFrame_;
+  WindowPlacement placement_;
   TFPercent* FPercent_ = nullptr;
   TFExtensions* FExtensions_ = nullptr;  // made at its first opening
   HelpWindow* help_ = nullptr;
