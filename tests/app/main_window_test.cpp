@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -9,7 +12,6 @@
 #include <QWindow>
 #include <filesystem>
 
-#include "app/window_font.h"
 #include "app/window_frame.h"
 #include "app_support.h"
 #include "support/temp_dir.h"
@@ -120,15 +122,28 @@ TEST_F(WindowTest, ControlsStandWhereTheyWereDesigned) {
 }
 
 TEST_F(WindowTest, EveryCaptionFitsItsControl) {
+  // Each caption as the window's font measures it, against the room the style leaves it inside
+  // its control: beside the indicator of a check box or radio button, inside a button's frame.
+  const QFontMetrics font(window->font());
   for (QAbstractButton* control : window->findChildren<QAbstractButton*>()) {
     if (control->text().isEmpty() || control->objectName().isEmpty()) continue;
     SCOPED_TRACE(control->objectName().toStdString());
-    EXPECT_LE(CaptionWidth(*control), control->width());
+    EXPECT_EQ(control->font(), window->font());
+    QStyleOptionButton option;
+    option.initFrom(control);
+    option.text = control->text();
+    const QStyle::SubElement room = qobject_cast<QCheckBox*>(control) ? QStyle::SE_CheckBoxContents
+                                    : qobject_cast<QRadioButton*>(control)
+                                        ? QStyle::SE_RadioButtonContents
+                                        : QStyle::SE_PushButtonContents;
+    EXPECT_LE(font.horizontalAdvance(control->text()),
+              control->style()->subElementRect(room, &option, control).width());
   }
   for (QLabel* label : window->findChildren<QLabel*>()) {
     if (label->objectName() == "StatusText" || label->text().isEmpty()) continue;
     SCOPED_TRACE(label->objectName().toStdString());
-    EXPECT_LE(label->sizeHint().width(), label->width());
+    EXPECT_EQ(label->font(), window->font());
+    EXPECT_LE(font.horizontalAdvance(label->text()), label->contentsRect().width());
   }
   // The number boxes show their largest numbers whole.
   struct {
