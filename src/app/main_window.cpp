@@ -66,6 +66,7 @@ TFMain::TFMain(UserDialogs& dialogs, WindowEnvironment environment, QWidget* par
                                                      : std::move(environment.settingsFile)),
       placement_(*this, std::move(environment.screens)) {
   SetUp(*this);
+  // The window's own: the resizes and keys it handles, the table's model over the workspace.
   Central->installEventFilter(this);
   SGm3u->installEventFilter(this);
   model_ = new SpecifiedListModel(workspace_, SGm3u);
