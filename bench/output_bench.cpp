@@ -17,7 +17,7 @@
 
 #include "core/output_writer.h"
 #include "core/workspace.h"
-#include "util/filedir.h"
+#include "util/safe_write.h"
 
 namespace quillarno {
 namespace {

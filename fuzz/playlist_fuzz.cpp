@@ -13,7 +13,7 @@
 #include "core/workspace.h"
 #include "fuzz_folder.h"
 #include "util/errors.h"
-#include "util/filedir.h"
+#include "util/safe_write.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/settings_file.h"
 #include "fuzz_folder.h"
 #include "util/errors.h"
-#include "util/filedir.h"
 #include "util/ini_file.h"
+#include "util/safe_write.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "util/filedir.h"
 #include "util/messages.h"
 #include "util/path_parts.h"
+#include "util/safe_write.h"
 #include "util/stru3.h"
 
 namespace quillarno {

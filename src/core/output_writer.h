@@ -12,7 +12,7 @@
 #include "core/output_list.h"
 #include "core/unfindable_lines.h"
 #include "core/workspace.h"
-#include "util/filedir.h"
+#include "util/safe_write.h"
 
 namespace quillarno {
 

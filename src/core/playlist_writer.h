@@ -7,7 +7,7 @@
 
 #include "core/specified_list.h"
 #include "core/workspace.h"
-#include "util/filedir.h"
+#include "util/safe_write.h"
 
 namespace quillarno {
 

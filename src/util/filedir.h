@@ -1,40 +1,57 @@
 #pragma once
-// Replacing files safely, optionally keeping the replaced file as a ".bak" backup. Every file the
-// program writes goes through WriteTextFile.
+// Files and folders as the rest of the program uses them: whole-file reading, existence tests,
+// links, folders made on demand, the working directory and the program's own path, and a file
+// descriptor that closes itself. Replacing files safely is util/safe_write.h.
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include "util/path_parts.h"
+#include <utility>
 
 namespace quillarno {
 
-enum class Backup {
-  Keep,  // the file that is replaced becomes its ".bak" backup
-  None,  // the file that is replaced is gone
+// A file descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  // Closes now; returns 0 or the error code.
+  int Close();
+
+ private:
+  void Reset();
+  int fd_;
 };
 
-// The backup name of a file: its extension replaced by ".bak", or ".bak" appended.
-std::string BackupName(std::string_view fileName, PathSyntax syntax = kHostSyntax);
-
-// The whole content of a regular file, bytes unchanged. Throws IoError naming the file when it
-// cannot be opened or read, or is no regular file (a folder, a pipe, a device: a pipe is never
-// waited on).
-// When `identity` is given it receives the file's device and inode numbers.
+// The device and inode numbers of a file.
 struct FileIdentity {
   std::uint64_t device = 0, inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-// A file larger than `maxSize` bytes is refused before anything is read.
+
+// The whole content of a regular file, bytes unchanged. Throws IoError naming the file when it
+// cannot be opened or read, or is no regular file (a folder, a pipe, a device: a pipe is never
+// waited on). When `identity` is given it receives the file's device and inode numbers. A file
+// larger than `maxSize` bytes is refused before anything is read.
 std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity = nullptr,
                           std::uint64_t maxSize = UINT64_MAX);
 
 // True when a file that is not a folder exists at `path` (links followed).
 bool FileExists(const std::string& path);
+
+// Reads the symbolic link `link` into `target`, whatever its length; returns 0 or the error
+// code (EINVAL when `link` is no link).
+int ReadLink(const std::string& link, std::string& target);
 
 // The process's current working directory. Throws IoError when it cannot be told.
 std::string CurrentFolder();
@@ -45,75 +62,5 @@ std::string ExecutablePath();
 // Creates the folder and any missing folders above it, each with the access rights `mode` (less
 // the umask). Throws IoError naming the folder that cannot be made.
 void CreateFolders(const std::string& folder, unsigned mode = 0777);
-
-// What a write did besides what was asked.
-struct WriteReport {
-  // The files rewritten where they stand, because their folder takes no new file: a crash or a
-  // kill while such a file is rewritten leaves it damaged.
-  std::vector<std::string> rewrittenInPlace;
-};
-
-// Writes `text` (bytes, unchanged) as the whole content of `fileName`.
-//
-// What stands at the name decides how:
-// - a regular file, or nothing: the bytes go to a temporary file beside it, which replaces the
-//   file only once it is complete and flushed, so that a failed write never damages what was
-//   there and the name names a whole file at every instant, also when the program is killed.
-//   With Backup::Keep the file replaced becomes its backup (a hard link made before the
-//   replacement; where no hard link can be made, the file is renamed to its backup just before).
-//   A backup that cannot be made (its name is a folder or immutable, the rename fails) fails the
-//   write before the file is replaced; a file that is its own backup name is simply replaced.
-//   The replaced file's permission bits carry over; without a backup, a file the user may not
-//   write is refused, and so is an immutable or append-only file.
-// - a symbolic link: the file it leads to is replaced in the same way, beside that file (and its
-//   backup made there); the link stays.
-// - a device, a FIFO, a socket, or a descriptor's link such as /dev/stdout: it is opened for
-//   writing as it is (which a socket refuses; a FIFO that no program reads fails at once) and the
-//   text written through it; nothing is renamed and no backup is made.
-// - a folder: refused.
-// Where no temporary file can be made in the folder for lack of rights, the file is rewritten in
-// place: with a backup asked for, that is refused and nothing changes; without one, the old
-// bytes come back when the new text cannot be wholly written, but a kill during the rewrite
-// leaves the file damaged (the report names it). The write holds a lock in each folder where it
-// makes temporary files; temporary files that no lock holds and that are older than a few
-// minutes, left by runs that ended without removing them, are removed. Throws IoError naming the
-// file when it cannot be created or written; the existing file and its backup are then as they
-// were. A folder that cannot be flushed once the file is in place is an IoError of the kind
-// kWrittenFolderNotFlushed.
-WriteReport WriteTextFile(const std::string& fileName, std::string_view text,
-                          Backup backup = Backup::Keep);
-
-// One file for WriteTextFiles; `text` must outlive the call.
-struct TextFile {
-  std::string name;
-  std::string_view text;
-};
-
-// Writes several files as WriteTextFile writes one, all or nothing, with far fewer flushes: every
-// text goes to its temporary file first, the temporaries are flushed together, and only then do
-// they replace their files, after which each folder is flushed once. Until the last file is in
-// place each replaced file can be put back (its old content kept by a hard link, or as its
-// backup): a failure at any step puts every file and every backup back as it was, and the
-// IoError's note says that nothing was changed (kNothingChanged). Devices and FIFOs, whose
-// writing cannot be undone, are opened before anything is written and written after every other
-// file is in place; a failure there leaves the other files replaced, and says so
-// (kPartlyWritten).
-WriteReport WriteTextFiles(std::span<const TextFile> files, Backup backup = Backup::Keep);
-
-// The steps of a replacement, for tests that stop or fail a write between two of them.
-enum class WriteStep {
-  TemporaryWritten,    // a temporary file holds the whole text, not yet flushed
-  TemporariesFlushed,  // every temporary of the write is on disk
-  OldFileLinked,       // a second name of the old file stands beside it, to become the backup or
-                       // to put the file back
-  BackupMade,          // the backup name holds the old file
-  Replaced,            // the name holds the new file
-  FoldersFlushed,      // the renames are on disk (a failure here is one of the folder's flush)
-};
-using WriteStepHook = std::function<void(WriteStep, const std::string& fileName)>;
-
-// Installs a function called after each step of every write (none: the default). It may throw,
-// which fails the write at that point, or end the process. For tests only.
-void SetWriteStepHook(WriteStepHook hook);
 
 }  // namespace quillarno

@@ -5,6 +5,7 @@
 
 #include "util/errors.h"
 #include "util/filedir.h"
+#include "util/safe_write.h"
 #include "util/stru3.h"
 
 namespace quillarno {

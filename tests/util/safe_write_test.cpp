@@ -1,4 +1,4 @@
-#include "util/filedir.h"
+#include "util/safe_write.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
