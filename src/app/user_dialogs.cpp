@@ -13,6 +13,7 @@
 #include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
 #include "util/path_parts.h"
+#include "util/split_text.h"
 
 namespace quillarno {
 namespace {
@@ -21,12 +22,8 @@ constexpr const char* kCaption = "Quillarno";
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
+  ForEachItem(text, separator, [&parts](std::string_view part) { parts.push_back(part); });
+  return parts;
 }
 
 // A message box sizes itself to its text and buttons: a spacer across its layout makes it wide

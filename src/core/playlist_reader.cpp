@@ -15,6 +15,7 @@
 #include "util/filedir.h"
 #include "util/path_parts.h"
 #include "util/real_path.h"
+#include "util/split_text.h"
 #include "util/stru3.h"
 #include "util/utf16_text.h"
 
@@ -28,22 +29,6 @@ bool HasDirective(std::string_view line, std::string_view directive, std::string
   }
   if (rest != nullptr) *rest = line.substr(directive.size());
   return true;
-}
-
-// Calls `line` for every line of `text`: lines end with CR LF, a lone CR or a lone LF, and a
-// last line without an ending counts.
-template <typename LineFn>
-void ForEachLineOf(std::string_view text, LineFn&& line) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    line(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      ++end;
-    }
-    start = end + 1;
-  }
 }
 
 // One line of a playlist file: where it stands in the file's buffer (which a bound keeps under
@@ -87,12 +72,6 @@ std::optional<std::string> FileInFolder(std::string_view line, std::string_view 
   return *real + std::string(FileNamePart(physical));
 }
 
-std::string_view WithoutBlanksAround(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The text with its "\" separators made "/". A text that is not UTF-8 is taken as Shift_JIS,
 // whose second bytes may have the value of "\" inside a character (表 is 0x95 0x5C).
 std::string Slashed(std::string_view text) {
@@ -125,7 +104,7 @@ std::optional<std::string> FileOfOtherSpelling(std::string_view line, std::strin
     return FileInFolder(Slashed(*utf8), folder);
   };
   if (auto file = otherwise(line)) return file;
-  const std::string_view trimmed = WithoutBlanksAround(line);
+  const std::string_view trimmed = TrimBlanks(line);
   if (trimmed.empty() || trimmed.size() == line.size()) return std::nullopt;
   if (auto file = FileInFolder(trimmed, folder)) return file;
   return otherwise(trimmed);
@@ -203,7 +182,7 @@ class PlaylistGraph {
     std::vector<Line> lines;
     // Counted first, so that the table is made once at its size.
     std::size_t count = 0;
-    ForEachLineOf(content, [&count](std::string_view) { ++count; });
+    quillarno::ForEachLine(content, [&count](std::string_view, std::string_view) { ++count; });
     lines.reserve(count);
     std::size_t lineCount = 0;
     std::size_t byteCount = 0;
@@ -215,7 +194,7 @@ class PlaylistGraph {
                     {MessageValue::File(path), kMaxPlaylistLines, kMaxPlaylistBytes >> 20}));
       }
     };
-    ForEachLineOf(content, [&](std::string_view line) {
+    quillarno::ForEachLine(content, [&](std::string_view line, std::string_view) {
       const auto offset = static_cast<std::uint32_t>(line.data() - buffer.data());
       const auto size = static_cast<std::uint32_t>(line.size());
       std::string_view includePath;

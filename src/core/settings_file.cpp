@@ -12,6 +12,7 @@
 #include "util/filedir.h"
 #include "util/folder_search.h"
 #include "util/path_parts.h"
+#include "util/split_text.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -122,18 +123,16 @@ void SaveFile(const std::string& fileName, const IniFile& ini) {
 
 std::vector<std::string> ExtensionList(std::string_view text) {
   std::vector<std::string> extensions;
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    std::string item = TrimBlanks(text.substr(0, comma));
+  ForEachItem(text, ',', [&extensions](std::string_view part) {
+    std::string item(TrimBlanks(part));
     if (item.starts_with('.')) item.erase(0, 1);
     for (char& c : item) c = AsciiLower(c);
     if (!item.empty() &&
         std::find(extensions.begin(), extensions.end(), item) == extensions.end()) {
       extensions.push_back(std::move(item));
     }
-    if (comma == std::string_view::npos) return extensions;
-    text.remove_prefix(comma + 1);
-  }
+  });
+  return extensions;
 }
 
 std::string ExtensionText(const std::vector<std::string>& extensions) {

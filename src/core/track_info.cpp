@@ -49,7 +49,7 @@ std::string OneLineText(std::string_view text) {
       line += text[i++];
     }
   }
-  return TrimBlanks(line);
+  return std::string(TrimBlanks(line));
 }
 
 std::string ExtInfLine(const TrackInfo& info, std::string_view path, PathSyntax syntax) {
@@ -62,7 +62,7 @@ std::string ExtInfLine(const TrackInfo& info, std::string_view path, PathSyntax 
 }
 
 std::string ArtistKey(const TrackInfo& info, std::string_view path, PathSyntax syntax) {
-  std::string key = TrimBlanks(info.artist);
+  std::string key(TrimBlanks(info.artist));
   if (key.empty()) key = FolderName(path, syntax);
   for (char& c : key) c = AsciiLower(c);
   return key;

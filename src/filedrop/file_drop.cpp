@@ -1,7 +1,6 @@
 #include "filedrop/file_drop.h"
 
 #include <QAbstractScrollArea>
-#include <QByteArrayView>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include "filedrop/exception_handler.h"
 #include "util/errors.h"
 #include "util/path_parts.h"
+#include "util/split_text.h"
 
 namespace quillarno {
 namespace {
@@ -43,18 +43,12 @@ void AcceptAsCopy(QDropEvent& event) {
 
 std::vector<std::string> LocalFilesFromUriList(const QByteArray& uriList) {
   std::vector<std::string> files;
-  QByteArrayView rest(uriList);
-  while (rest.endsWith('\0')) rest.chop(1);  // some sources send the list as a C string
-  while (!rest.isEmpty()) {
-    const qsizetype end = rest.indexOf('\n');
-    QByteArrayView line = end < 0 ? rest : rest.first(end);
-    rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
-    if (line.endsWith('\r')) line.chop(1);
-    if (line.startsWith('#')) continue;
-    if (auto file = LocalFileOfUrl(std::string_view(line.data(), std::size_t(line.size())))) {
-      files.push_back(std::move(*file));
-    }
-  }
+  std::string_view text(uriList.constData(), static_cast<std::size_t>(uriList.size()));
+  while (text.ends_with('\0')) text.remove_suffix(1);  // some sources send the list as a C string
+  ForEachLine(text, [&files](std::string_view line, std::string_view) {
+    if (line.starts_with('#')) return;
+    if (auto file = LocalFileOfUrl(line)) files.push_back(std::move(*file));
+  });
   return files;
 }
 

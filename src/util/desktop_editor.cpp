@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "util/filedir.h"
+#include "util/ini_file.h"
+#include "util/split_text.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -20,15 +22,12 @@ std::string Variable(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// The items of a list such as $PATH or a desktop entry's list value, the empty ones left out.
 std::vector<std::string> SplitList(std::string_view text, char separator) {
   std::vector<std::string> items;
-  while (!text.empty()) {
-    const std::size_t at = text.find(separator);
-    const std::string_view item = text.substr(0, at);
+  ForEachItem(text, separator, [&items](std::string_view item) {
     if (!item.empty()) items.emplace_back(item);
-    if (at == std::string_view::npos) break;
-    text.remove_prefix(at + 1);
-  }
+  });
   return items;
 }
 
@@ -46,48 +45,12 @@ std::string Folder(const char* name, const std::string& fallback) {
   return value.starts_with('/') ? value : fallback;
 }
 
-// A desktop entry or mimeapps.list file: "[Group]" lines and "Key=Value" lines, names matched
-// exactly and values taken as they stand (unlike an initialisation file's, quotation marks
-// belong to the value).
-class KeyFile {
- public:
-  explicit KeyFile(std::string text) : text_(std::move(text)) {}
-
-  std::optional<std::string> Value(std::string_view group, std::string_view key) const {
-    bool inGroup = false;
-    std::string_view rest = text_;
-    while (!rest.empty()) {
-      const std::size_t end = rest.find('\n');
-      std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      if (line.starts_with('[')) {
-        inGroup = line.size() == group.size() + 2 && line.substr(1, group.size()) == group &&
-                  line.ends_with(']');
-        continue;
-      }
-      if (!inGroup || line.starts_with('#')) continue;
-      const std::size_t eq = line.find('=');
-      if (eq == std::string_view::npos) continue;
-      std::string_view name = line.substr(0, eq);
-      while (name.ends_with(' ')) name.remove_suffix(1);
-      if (name != key) continue;
-      std::string_view value = line.substr(eq + 1);
-      while (value.starts_with(' ')) value.remove_prefix(1);
-      return std::string(value);
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::string text_;
-};
-
-// The file read as a KeyFile; nothing when it cannot be read.
-std::optional<KeyFile> ReadKeyFile(const std::string& file) {
+// A desktop entry or mimeapps.list file, read as a key file of their dialect; nothing when it
+// cannot be read.
+std::optional<IniFile> ReadKeyFile(const std::string& file) {
   if (!FileExists(file)) return std::nullopt;
   try {
-    return KeyFile(ReadWholeFile(file, nullptr, 1 << 20));
+    return IniFile(ReadWholeFile(file, nullptr, 1 << 20), IniDialect::kDesktopEntry);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -98,7 +61,7 @@ bool IsExecutable(const std::string& path) {
 }
 
 // The desktop entry `id` (a file name such as "org.gnome.TextEditor.desktop") in the data folders.
-std::optional<KeyFile> FindDesktopEntry(const DesktopEnvironment& env, const std::string& id) {
+std::optional<IniFile> FindDesktopEntry(const DesktopEnvironment& env, const std::string& id) {
   if (id.find('/') != std::string::npos) return std::nullopt;
   std::vector<std::string> folders = {env.dataHome};
   folders.insert(folders.end(), env.dataDirs.begin(), env.dataDirs.end());
@@ -109,7 +72,7 @@ std::optional<KeyFile> FindDesktopEntry(const DesktopEnvironment& env, const std
 }
 
 // The command of a desktop entry for `file`, unless it cannot serve.
-std::optional<EditorCommand> CommandOfEntry(const KeyFile& entry, const std::string& file) {
+std::optional<EditorCommand> CommandOfEntry(const IniFile& entry, const std::string& file) {
   const auto value = [&entry](const char* key) {
     return entry.Value("Desktop Entry", key).value_or("");
   };

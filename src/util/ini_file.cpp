@@ -6,28 +6,22 @@
 #include "util/errors.h"
 #include "util/filedir.h"
 #include "util/safe_write.h"
+#include "util/split_text.h"
 #include "util/stru3.h"
 
 namespace quillarno {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string_view Trim(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
+bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
 
 // The name of a section header line ("[name]", the "]" optional), or nothing.
 std::optional<std::string_view> SectionName(std::string_view line) {
-  const std::string_view text = Trim(line);
+  const std::string_view text = TrimBlanks(line);
   if (!text.starts_with('[')) return std::nullopt;
   const std::string_view inside = text.substr(1);
-  return Trim(inside.substr(0, inside.find(']')));
+  return TrimBlanks(inside.substr(0, inside.find(']')));
 }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
@@ -38,7 +32,7 @@ bool IsQuoted(std::string_view s) {
 
 }  // namespace
 
-IniFile::IniFile(std::string_view text) {
+IniFile::IniFile(std::string_view text, IniDialect dialect) : dialect_(dialect) {
   // Editors that save UTF-8 may put a byte-order mark first; it belongs to no line, and left in
   // it would hide the first section's header.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -46,22 +40,10 @@ IniFile::IniFile(std::string_view text) {
     byteOrderMark_ = kByteOrderMark;
     text.remove_prefix(kByteOrderMark.size());
   }
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = start;
-    while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r') ++stop;
-    if (stop == text.size()) {
-      lines_.push_back({std::string(text.substr(start)), ""});
-      break;
-    }
-    const std::size_t endSize = text.compare(stop, 2, kLineEnd) == 0 ? 2 : 1;
-    lines_.push_back(
-        {std::string(text.substr(start, stop - start)), std::string(text.substr(stop, endSize))});
-    start = stop + endSize;
-  }
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (SectionName(lines_[i].text)) headers_.push_back(i);
-  }
+  ForEachLine(text, [this](std::string_view line, std::string_view end) {
+    if (SectionName(line)) headers_.push_back(lines_.size());
+    lines_.push_back({std::string(line), std::string(end)});
+  });
 }
 
 IniFile IniFile::Open(const std::string& fileName) {
@@ -73,9 +55,13 @@ IniFile IniFile::Open(const std::string& fileName) {
   }
 }
 
+bool IniFile::SameName(std::string_view a, std::string_view b) const {
+  return dialect_ == IniDialect::kIni ? EqualsAsciiNoCase(a, b) : a == b;
+}
+
 std::optional<IniFile::Span> IniFile::FindSection(std::string_view section) const {
   for (std::size_t h = 0; h < headers_.size(); ++h) {
-    if (EqualsAsciiNoCase(*SectionName(lines_[headers_[h]].text), Trim(section))) {
+    if (SameName(*SectionName(lines_[headers_[h]].text), TrimBlanks(section))) {
       return Span{headers_[h] + 1, h + 1 < headers_.size() ? headers_[h + 1] : lines_.size()};
     }
   }
@@ -86,7 +72,7 @@ std::optional<std::size_t> IniFile::FindKey(const Span& span, std::string_view k
   for (std::size_t i = span.begin; i < span.end; ++i) {
     const std::string_view text = lines_[i].text;
     const std::size_t eq = text.find('=');
-    if (eq != std::string_view::npos && EqualsAsciiNoCase(Trim(text.substr(0, eq)), Trim(key))) {
+    if (eq != std::string_view::npos && SameName(TrimBlanks(text.substr(0, eq)), TrimBlanks(key))) {
       return i;
     }
   }
@@ -99,8 +85,8 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
   const auto line = FindKey(*span, key);
   if (!line) return std::nullopt;
   const std::string_view text = lines_[*line].text;
-  std::string_view value = Trim(text.substr(text.find('=') + 1));
-  if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
+  std::string_view value = TrimBlanks(text.substr(text.find('=') + 1));
+  if (dialect_ == IniDialect::kIni && IsQuoted(value)) value = value.substr(1, value.size() - 2);
   return std::string(value);
 }
 
@@ -116,7 +102,7 @@ void IniFile::InsertLine(std::size_t at, std::string text) {
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string_view sectionName = Trim(section), keyName = Trim(key);
+  const std::string_view sectionName = TrimBlanks(section), keyName = TrimBlanks(key);
   if (sectionName.empty() || keyName.empty() ||
       sectionName.find_first_of("]\r\n") != std::string_view::npos ||
       keyName.find_first_of("=\r\n") != std::string_view::npos || keyName.starts_with('[')) {
@@ -126,16 +112,16 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     throw Error(Message(MessageKind::kIniValueWithLineBreak, {section, key}));
   }
   std::string stored(value);
-  if (!value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
-                         kBlanks.find(value.back()) != std::string_view::npos || IsQuoted(value))) {
+  if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value))) {
     stored = '"' + stored + '"';
   }
 
   if (const auto span = FindSection(section)) {
     if (const auto line = FindKey(*span, key)) {
       Line& found = lines_[*line];
-      found.text = std::string(Trim(std::string_view(found.text).substr(0, found.text.find('=')))) +
-                   '=' + stored;
+      found.text =
+          std::string(TrimBlanks(std::string_view(found.text).substr(0, found.text.find('=')))) +
+          '=' + stored;
       found.end = kLineEnd;
       return;
     }

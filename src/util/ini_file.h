@@ -6,7 +6,8 @@
 // section name do not count. The first section of a name is the one that counts, and in it the
 // first line of a key. Lines end in LF, CR LF or a lone CR; a UTF-8 byte-order mark at the start
 // is skipped, and kept. Nothing in the text is ever refused when reading: a line that is neither
-// a section nor a key is kept and skipped.
+// a section nor a key is kept and skipped. Desktop entries and mimeapps.list files ("[Group]",
+// "Key=Value") are read by the same rules in their own dialect.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,13 @@
 
 namespace quillarno {
 
+// The two kinds of key file that the program reads.
+enum class IniDialect {
+  kIni,           // an initialisation file, as above
+  kDesktopEntry,  // a desktop entry or a mimeapps.list file: names match exactly, letter case
+                  // included, and quotation marks belong to the value
+};
+
 class IniFile {
  public:
   // Files larger than this are refused rather than held in memory.
@@ -23,15 +31,15 @@ class IniFile {
 
   IniFile() = default;
   // The file's lines as `text` holds them.
-  explicit IniFile(std::string_view text);
+  explicit IniFile(std::string_view text, IniDialect dialect = IniDialect::kIni);
 
   // Reads the file once. A file that does not exist gives an empty IniFile; any other failure
   // (a folder, no permission, over kMaxBytes) throws IoError naming the file.
   static IniFile Open(const std::string& fileName);
 
   // The value of the key: the text after the first "=" of its line, with the blanks around it
-  // dropped and then one pair of enclosing double or single quotation marks removed. Nothing
-  // when the section or the key is missing.
+  // dropped and then (kIni) one pair of enclosing double or single quotation marks removed.
+  // Nothing when the section or the key is missing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
   // Sets the key's value. An existing line of the key is rewritten, keeping the key's spelling;
@@ -58,10 +66,12 @@ class IniFile {
   struct Span {
     std::size_t begin, end;
   };
+  bool SameName(std::string_view a, std::string_view b) const;
   std::optional<Span> FindSection(std::string_view section) const;
   std::optional<std::size_t> FindKey(const Span& span, std::string_view key) const;
   void InsertLine(std::size_t at, std::string text);
 
+  IniDialect dialect_ = IniDialect::kIni;
   std::string byteOrderMark_;  // as the text began, or empty
   std::vector<Line> lines_;
   std::vector<std::size_t> headers_;  // the indices of the section lines, in order

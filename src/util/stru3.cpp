@@ -40,20 +40,20 @@ void ForEachShownCharacter(std::string_view text, PieceFn&& piece) {
 
 }  // namespace
 
-std::string TrimBlanksLeft(std::string_view s) {
+std::string_view TrimBlanksLeft(std::string_view s) {
   const auto first = s.find_first_not_of(kBlanks);
-  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+  return first == std::string_view::npos ? std::string_view() : s.substr(first);
 }
 
-std::string TrimBlanksRight(std::string_view s) {
+std::string_view TrimBlanksRight(std::string_view s) {
   const auto last = s.find_last_not_of(kBlanks);
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
+  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
 
-std::string TrimBlanks(std::string_view s) { return TrimBlanksRight(TrimBlanksLeft(s)); }
+std::string_view TrimBlanks(std::string_view s) { return TrimBlanksRight(TrimBlanksLeft(s)); }
 
 std::string ZeroPad(std::string_view s, int width) {
-  std::string digits = TrimBlanks(s);
+  std::string digits(TrimBlanks(s));
   std::string sign;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
     sign = digits.substr(0, 1);

@@ -10,14 +10,17 @@
 
 namespace quillarno {
 
-// The text without its leading blanks.
-std::string TrimBlanksLeft(std::string_view s);
+// True for a space or a tab.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The text without its trailing blanks.
-std::string TrimBlanksRight(std::string_view s);
+// The text without its leading blanks: a view into `s`.
+std::string_view TrimBlanksLeft(std::string_view s);
 
-// The text without blanks at either end.
-std::string TrimBlanks(std::string_view s);
+// The text without its trailing blanks: a view into `s`.
+std::string_view TrimBlanksRight(std::string_view s);
+
+// The text without blanks at either end: a view into `s`.
+std::string_view TrimBlanks(std::string_view s);
 
 // The trimmed text with zeros inserted after its sign ("+" or "-") until it is `width`
 // characters long; never shortens: ZeroPad("-5", 3) is "-05", ZeroPad("123", 2) is "123".

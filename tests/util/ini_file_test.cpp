@@ -58,6 +58,18 @@ TEST(IniFile, ReadsValues) {
   }
 }
 
+TEST(IniFile, DesktopEntriesKeepTheirQuotationMarksAndTheLetterCaseOfNames) {
+  const IniFile entry(
+      "[Desktop Entry]\nExec=\"/opt/My Editor/ed\" %F\nName='Ed'\nterminal=true\n"
+      "[desktop entry]\nTerminal=true\n",
+      IniDialect::kDesktopEntry);
+  EXPECT_EQ(entry.Value("Desktop Entry", "Exec"), "\"/opt/My Editor/ed\" %F");
+  EXPECT_EQ(entry.Value("Desktop Entry", "Name"), "'Ed'");
+  EXPECT_EQ(entry.Value("Desktop Entry", "Terminal"), std::nullopt);
+  EXPECT_EQ(entry.Value("desktop entry", "Terminal"), "true");
+  EXPECT_EQ(IniFile("[Desktop Entry]\nName='Ed'\n").Value("desktop entry", "name"), "Ed");
+}
+
 TEST(IniFile, WritesOneKeyKeepingEveryOtherLine) {
   struct Write {
     std::string section, key, value;
