@@ -1,6 +1,8 @@
 #pragma once
-// The user's options: one field per key of the settings file, named by the key. The window keeps
-// this record current from its controls; the core reads a field at the moment it uses it.
+// The user's options: one field per key of the settings file, named by the key, with the key's
+// default as its initialiser (SettingKeys() in settings_file.h says where each is stored). The
+// window keeps this record current from its controls; the core reads a field at the moment it
+// uses it.
 
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "util/filedir.h"
 #include "util/folder_search.h"
@@ -44,54 +45,95 @@ std::optional<Wide> Number(std::string_view text) {
   return negative ? -value : value;
 }
 
-// Reads one ini file's keys with the conversions of the settings file.
-class Reader {
- public:
-  explicit Reader(const IniFile& ini) : ini_(ini) {}
+// The keys, in the order of the file. The defaults are those of the Settings record.
+const SettingKey kKeys[] = {
+    {kPosition, "Top", &Settings::Top, {}, SettingKey::kPosition},
+    {kPosition, "Left", &Settings::Left, {}, SettingKey::kPosition},
+    {kPosition, "Width", &Settings::Width, {}, SettingKey::kPosition},
+    {kPosition, "Height", &Settings::Height, {}, SettingKey::kPosition},
 
-  // A number within [low, high], or nothing.
-  std::optional<Wide> Within(const char* section, const char* key, Wide low, Wide high) const {
-    const auto text = ini_.Value(section, key);
-    const auto number = text ? Number(*text) : std::nullopt;
-    if (!number || *number < low || *number > high) return std::nullopt;
-    return number;
-  }
-  // A 32-bit number; one beyond 32 bits counts as missing.
-  std::optional<Wide> Int32(const char* section, const char* key) const {
-    return Within(section, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-  }
-  int Integer(const char* section, const char* key, int fallback) const {
-    return static_cast<int>(Int32(section, key).value_or(fallback));
-  }
-  bool Boolean(const char* section, const char* key, bool fallback) const {
-    const auto number = Int32(section, key);
-    return number ? *number != 0 : fallback;
-  }
-  // A position in a list of `count` items; any other 32-bit number is kNoSelection.
-  int Selection(const char* section, const char* key, int fallback, int count) const {
-    const auto number = Int32(section, key);
-    if (!number) return fallback;
-    return *number >= 0 && *number < count ? static_cast<int>(*number) : kNoSelection;
-  }
-  // A 16-bit value limited to the range of its up-down control.
-  int Counter(const char* section, const char* key, int fallback, int low, int high) const {
-    const auto number = Within(section, key, -32768, 32767);
-    return number ? static_cast<int>(std::clamp<Wide>(*number, low, high)) : fallback;
-  }
-  std::string Text(const char* section, const char* key) const {
-    return ini_.Value(section, key).value_or("");
-  }
+    {kProgram, "Shuffle", &Settings::Shuffle, SettingKey::Range{omShuffle, omInOrder}},
+    {kProgram, "UsePercent", &Settings::UsePercent},
+    {kProgram, "Path", &Settings::Path, SettingKey::Range{psNoPath, psAbsolute}},
+    {kProgram, "Editor", &Settings::Editor},
+    {kProgram, "MakeBackup", &Settings::MakeBackup},
+    {kProgram, "CursorPercent", &Settings::CursorPercent},
+    {kProgram, "SpreadArtists", &Settings::SpreadArtists, {}, SettingKey::kWhenChangedOrInFile},
 
- private:
-  const IniFile& ini_;
+    {kSearchOption, "AddSubFolder", &Settings::AddSubFolder},
+    {kSearchOption, "NoDuplication", &Settings::NoDuplication},
+    {kSearchOption, "Extm3u", &Settings::Extm3u},
+    {kSearchOption, "Extmp3", &Settings::Extmp3},
+    {kSearchOption, "Extmp4", &Settings::Extmp4},
+    {kSearchOption, "ExtOther", &Settings::ExtOther, {}, SettingKey::kWhenChangedOrInFile},
+
+    {kOutputOption, "DividePlaylist", &Settings::DividePlaylist},
+    {kOutputOption, "FixListCount", &Settings::FixListCount},
+    {kOutputOption, "DivideCount", &Settings::DivideCount, SettingKey::Range{1, 32767}},
+    {kOutputOption, "FigureCount", &Settings::FigureCount, SettingKey::Range{1, 10}},
+    {kOutputOption, "StartNumber", &Settings::StartNumber, SettingKey::Range{0, 32767}},
+    {kOutputOption, "ExtInf", &Settings::ExtInf, {}, SettingKey::kWhenChangedOrInFile},
+    {kOutputOption, "LineEnd", &Settings::LineEnd, {}, SettingKey::kNever},
+
+    {kOther, "Comment", &Settings::Comment, {}, SettingKey::kNever},
+    {kOther, "PageSize", &Settings::PageSize, {}, SettingKey::kNever},
+    {kOther, "DefaultName", &Settings::DefaultName, {}, SettingKey::kNever},
+    {kOther, "DefaultDir", &Settings::DefaultDir, {}, SettingKey::kNever},
 };
+
+template <typename T, typename Field>
+constexpr bool kIs = std::is_same_v<T, std::remove_cvref_t<Field>>;
+
+bool Within(std::optional<Wide> number, Wide low, Wide high) {
+  return number && *number >= low && *number <= high;
+}
+
+bool IsInt32(std::optional<Wide> number) {
+  return Within(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+// Sets the field of `key` from the file's `text`, unless the text gives no value of its kind.
+void ReadField(const SettingKey& key, std::string_view text, Settings& s) {
+  std::visit(
+      [&](auto member) {
+        auto& field = s.*member;
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (kIs<std::string, T>) {
+          field = text;
+        } else if constexpr (kIs<std::vector<std::string>, T>) {
+          field = ExtensionList(text);
+        } else if constexpr (kIs<LineEndStyle, T>) {
+          field = EqualsAsciiNoCase(text, "LF") ? leLf : leCrLf;
+        } else {
+          const std::optional<Wide> number = Number(text);
+          if constexpr (kIs<bool, T>) {
+            if (IsInt32(number)) field = *number != 0;
+          } else if constexpr (kIs<int, T>) {
+            if (!key.range) {
+              if (IsInt32(number)) field = static_cast<int>(*number);
+            } else if (Within(number, -32768, 32767)) {
+              // A value of an up-down control: 16 bits, brought into the control's range.
+              field = static_cast<int>(std::clamp<Wide>(*number, key.range->low, key.range->high));
+            }
+          } else if (IsInt32(number)) {  // a position in a list
+            const SettingKey::Range& range = key.range.value();
+            field = static_cast<T>(Within(number, range.low, range.high) ? static_cast<int>(*number)
+                                                                         : kNoSelection);
+          }
+        }
+      },
+      key.field);
+}
+
+// True when the field of `key` holds the record's default.
+bool AtDefault(const Settings& s, const SettingKey& key) {
+  static const Settings defaults;
+  return std::visit([&](auto member) { return s.*member == defaults.*member; }, key.field);
+}
 
 // An origin and extent pair whose far edge must stay in the 32-bit range; the window's own pair
 // stands in for a pair whose sum does not.
-void ReadSpan(const Reader& reader, const char* originKey, const char* extentKey, int windowOrigin,
-              int windowExtent, int& origin, int& extent) {
-  origin = reader.Integer(kPosition, originKey, windowOrigin);
-  extent = reader.Integer(kPosition, extentKey, windowExtent);
+void KeepSpan(int& origin, int& extent, int windowOrigin, int windowExtent) {
   const Wide sum = Wide{origin} + extent;
   if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max()) {
     origin = windowOrigin;
@@ -99,18 +141,12 @@ void ReadSpan(const Reader& reader, const char* originKey, const char* extentKey
   }
 }
 
-void WriteInteger(IniFile& ini, const char* section, const char* key, int value) {
-  ini.Write(section, key, std::to_string(value));
-}
-
-void WriteBoolean(IniFile& ini, const char* section, const char* key, bool value) {
-  ini.Write(section, key, value ? "1" : "0");
-}
-
-// For the options that came after the first ones (off by default): written when on or when the
-// file has the key, so that a file saved with them off stays as it was.
-void WriteAddedBoolean(IniFile& ini, const char* section, const char* key, bool value) {
-  if (value || ini.Value(section, key)) WriteBoolean(ini, section, key, value);
+// Writes the keys that `written` chooses, in the order of the table.
+template <typename Choose>
+void WriteKeys(IniFile& ini, const Settings& s, Choose written) {
+  for (const SettingKey& key : kKeys) {
+    if (written(key)) ini.Write(key.section, key.key, SettingText(s, key));
+  }
 }
 
 void SaveFile(const std::string& fileName, const IniFile& ini) {
@@ -144,39 +180,39 @@ std::string ExtensionText(const std::vector<std::string>& extensions) {
   return text;
 }
 
+std::span<const SettingKey> SettingKeys() { return kKeys; }
+
+std::string SettingText(const Settings& s, const SettingKey& key) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        const auto& field = s.*member;
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (kIs<std::string, T>) {
+          return field;
+        } else if constexpr (kIs<std::vector<std::string>, T>) {
+          return ExtensionText(field);
+        } else if constexpr (kIs<LineEndStyle, T>) {
+          return field == leLf ? "LF" : "CRLF";
+        } else if constexpr (kIs<bool, T>) {
+          return field ? "1" : "0";
+        } else {
+          return std::to_string(static_cast<int>(field));
+        }
+      },
+      key.field);
+}
+
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
-  const Reader r(ini);
   Settings s;
-  ReadSpan(r, "Top", "Height", window.Top, window.Height, s.Top, s.Height);
-  ReadSpan(r, "Left", "Width", window.Left, window.Width, s.Left, s.Width);
-
-  s.Shuffle = static_cast<OrderMode>(r.Selection(kProgram, "Shuffle", omShuffle, 3));
-  s.UsePercent = r.Boolean(kProgram, "UsePercent", false);
-  s.Path = static_cast<PathStyle>(r.Selection(kProgram, "Path", psNoPath, 4));
-  s.Editor = r.Text(kProgram, "Editor");
-  s.MakeBackup = r.Boolean(kProgram, "MakeBackup", true);
-  s.CursorPercent = r.Boolean(kProgram, "CursorPercent", false);
-  s.SpreadArtists = r.Boolean(kProgram, "SpreadArtists", false);
-
-  s.AddSubFolder = r.Boolean(kSearchOption, "AddSubFolder", true);
-  s.NoDuplication = r.Boolean(kSearchOption, "NoDuplication", true);
-  s.Extm3u = r.Boolean(kSearchOption, "Extm3u", false);
-  s.Extmp3 = r.Boolean(kSearchOption, "Extmp3", true);
-  s.Extmp4 = r.Boolean(kSearchOption, "Extmp4", true);
-  s.ExtOther = ExtensionList(r.Text(kSearchOption, "ExtOther"));
-
-  s.DividePlaylist = r.Boolean(kOutputOption, "DividePlaylist", false);
-  s.FixListCount = r.Boolean(kOutputOption, "FixListCount", true);
-  s.DivideCount = r.Counter(kOutputOption, "DivideCount", 100, 1, 32767);
-  s.FigureCount = r.Counter(kOutputOption, "FigureCount", 1, 1, 10);
-  s.StartNumber = r.Counter(kOutputOption, "StartNumber", 1, 0, 32767);
-  s.ExtInf = r.Boolean(kOutputOption, "ExtInf", false);
-  s.LineEnd = EqualsAsciiNoCase(r.Text(kOutputOption, "LineEnd"), "LF") ? leLf : leCrLf;
-
-  s.Comment = r.Text(kOther, "Comment");
-  s.PageSize = r.Integer(kOther, "PageSize", 5);
-  s.DefaultName = r.Text(kOther, "DefaultName");
-  s.DefaultDir = r.Text(kOther, "DefaultDir");
+  s.Top = window.Top;
+  s.Left = window.Left;
+  s.Width = window.Width;
+  s.Height = window.Height;
+  for (const SettingKey& key : kKeys) {
+    if (const auto text = ini.Value(key.section, key.key)) ReadField(key, *text, s);
+  }
+  KeepSpan(s.Top, s.Height, window.Top, window.Height);
+  KeepSpan(s.Left, s.Width, window.Left, window.Width);
   return s;
 }
 
@@ -186,38 +222,22 @@ Settings LoadSettings(const std::string& fileName, const WindowBounds& window) {
 
 void SaveSettings(const std::string& fileName, const Settings& s) {
   IniFile ini = IniFile::Open(fileName);
-  WriteInteger(ini, kProgram, "Shuffle", s.Shuffle);
-  WriteBoolean(ini, kProgram, "UsePercent", s.UsePercent);
-  WriteInteger(ini, kProgram, "Path", s.Path);
-  ini.Write(kProgram, "Editor", s.Editor);
-  WriteBoolean(ini, kProgram, "MakeBackup", s.MakeBackup);
-  WriteBoolean(ini, kProgram, "CursorPercent", s.CursorPercent);
-  WriteAddedBoolean(ini, kProgram, "SpreadArtists", s.SpreadArtists);
-
-  WriteBoolean(ini, kSearchOption, "AddSubFolder", s.AddSubFolder);
-  WriteBoolean(ini, kSearchOption, "NoDuplication", s.NoDuplication);
-  WriteBoolean(ini, kSearchOption, "Extm3u", s.Extm3u);
-  WriteBoolean(ini, kSearchOption, "Extmp3", s.Extmp3);
-  WriteBoolean(ini, kSearchOption, "Extmp4", s.Extmp4);
-  if (!s.ExtOther.empty() || ini.Value(kSearchOption, "ExtOther")) {
-    ini.Write(kSearchOption, "ExtOther", ExtensionText(s.ExtOther));
-  }
-
-  WriteBoolean(ini, kOutputOption, "DividePlaylist", s.DividePlaylist);
-  WriteBoolean(ini, kOutputOption, "FixListCount", s.FixListCount);
-  WriteInteger(ini, kOutputOption, "DivideCount", s.DivideCount);
-  WriteInteger(ini, kOutputOption, "FigureCount", s.FigureCount);
-  WriteInteger(ini, kOutputOption, "StartNumber", s.StartNumber);
-  WriteAddedBoolean(ini, kOutputOption, "ExtInf", s.ExtInf);
+  WriteKeys(ini, s, [&](const SettingKey& key) {
+    return key.saved == SettingKey::kAlways ||
+           (key.saved == SettingKey::kWhenChangedOrInFile &&
+            (!AtDefault(s, key) || ini.Value(key.section, key.key)));
+  });
   SaveFile(fileName, ini);
 }
 
 void SavePosition(const std::string& fileName, const WindowBounds& bounds) {
   IniFile ini = IniFile::Open(fileName);
-  WriteInteger(ini, kPosition, "Top", bounds.Top);
-  WriteInteger(ini, kPosition, "Left", bounds.Left);
-  WriteInteger(ini, kPosition, "Width", bounds.Width);
-  WriteInteger(ini, kPosition, "Height", bounds.Height);
+  Settings s;
+  s.Top = bounds.Top;
+  s.Left = bounds.Left;
+  s.Width = bounds.Width;
+  s.Height = bounds.Height;
+  WriteKeys(ini, s, [](const SettingKey& key) { return key.saved == SettingKey::kPosition; });
   SaveFile(fileName, ini);
 }
 

@@ -1,21 +1,19 @@
 #pragma once
 // The settings file: where it lives, and the Settings record read from it and written to it.
 //
-// Sections and keys, in the order they are read:
-//   [Position]     Top Left Width Height (the window's bounds; written only by SavePosition)
-//   [Program]      Shuffle UsePercent Path Editor MakeBackup CursorPercent SpreadArtists
-//   [SearchOption] AddSubFolder NoDuplication Extm3u Extmp3 Extmp4 ExtOther (ExtOther: a
-//                  comma-separated list of more extensions, such as "flac,ogg")
-//   [OutputOption] DividePlaylist FixListCount DivideCount FigureCount StartNumber ExtInf LineEnd
-//                  (LineEnd is edited by hand: "LF", in any case, ends the lines of the written
-//                  files with LF alone; anything else, "CRLF" the default, with CR LF; never
-//                  written)
-//   [Other]        Comment PageSize DefaultName DefaultDir (never written: edited by hand)
+// The sections and keys are the rows of SettingKeys() (settings_file.cpp), in the order they are
+// written: [Position] (the window's bounds, written by SavePosition only), [Program],
+// [SearchOption] and [OutputOption] (written by SaveSettings), and keys edited by hand that are
+// never written: LineEnd of [OutputOption] and every key of [Other].
 // Integers are decimal with an optional sign; booleans are integers, 0 false and any other number
-// true. A missing key, or a value that cannot be used, gives the field's default.
+// true. A missing key, or a value that cannot be used, gives the field's default, the one the
+// Settings record holds.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/settings.h"
@@ -24,11 +22,52 @@
 
 namespace quillarno {
 
+// One key of the settings file: where it stands, the field of Settings that holds it, and how its
+// text is read, which the field's type tells (and, for an int, whether it has a range):
+//   bool                      an integer, 0 false, any other true
+//   int                       a 32-bit integer; with a range, a value of an up-down control:
+//                             within -32768 to 32767, brought into the range
+//   OrderMode, PathStyle      a position in a list, the range its positions; any other 32-bit
+//                             number is kNoSelection
+//   LineEndStyle              "LF" in any case is leLf, anything else leCrLf ("CRLF")
+//   std::string               the text as it stands
+//   std::vector<std::string>  a comma-separated list of extensions (ExtensionList)
+// Numbers beyond 32 bits count as missing.
+struct SettingKey {
+  // Whether SaveSettings writes the key.
+  enum Saved : unsigned char {
+    kAlways,
+    // Keys that came after the first ones: written when the field is not at its default or the
+    // file has the key already, so that a save with it at its default changes no byte that it did
+    // not change before the key came.
+    kWhenChangedOrInFile,
+    kPosition,  // written by SavePosition instead
+    kNever,     // edited by hand only
+  };
+  struct Range {
+    int low, high;
+  };
+  using Field = std::variant<bool Settings::*, int Settings::*, OrderMode Settings::*,
+                             PathStyle Settings::*, LineEndStyle Settings::*,
+                             std::string Settings::*, std::vector<std::string> Settings::*>;
+
+  const char* section;
+  const char* key;
+  Field field;
+  std::optional<Range> range = std::nullopt;
+  Saved saved = kAlways;
+};
+
+// Every key, in the order of the file: the table that LoadSettings, SaveSettings and SavePosition
+// work through. A new option is a field of Settings, with its default, and a row here.
+std::span<const SettingKey> SettingKeys();
+
+// The text that the file holds for the field of `key` in `settings`.
+std::string SettingText(const Settings& settings, const SettingKey& key);
+
 // The record held by the file, with `window` (the window's own bounds) standing in for missing
-// Position keys. A Shuffle or Path that is no position of its list is kNoSelection. A number
-// beyond 32 bits counts as missing. DivideCount,
-// FigureCount and StartNumber are brought into their ranges; beyond -32768 to 32767 they count
-// as missing, as do a Left and Width (or a Top and Height) whose sum leaves the 32-bit range.
+// Position keys, each key read as SettingKey says; a Left and Width (or a Top and Height) whose sum
+// leaves the 32-bit range count as missing.
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window);
 // Reads the file once; a missing file gives the defaults. Throws IoError when it cannot be read.
 Settings LoadSettings(const std::string& fileName, const WindowBounds& window);
@@ -39,12 +78,10 @@ std::vector<std::string> ExtensionList(std::string_view text);
 // The extensions as ExtOther stores them: "flac,ogg".
 std::string ExtensionText(const std::vector<std::string>& extensions);
 
-// Writes the keys of [Program], [SearchOption] and [OutputOption], in the order above; every other
-// line of the file is kept. SpreadArtists, ExtOther and ExtInf are written only when on (not
-// empty) or already in the file, so that saving without them changes no byte that it did not
-// change before them. Creates
-// the file, and its folder, as needed. Throws IoError naming the file when it cannot be read or
-// written; the file is then as it was.
+// Writes the keys of [Program], [SearchOption] and [OutputOption] that SettingKeys() says it
+// writes, in its order (SpreadArtists, ExtOther and ExtInf only when on, or not empty, or already
+// in the file); every other line of the file is kept. Creates the file, and its folder, as needed.
+// Throws IoError naming the file when it cannot be read or written; the file is then as it was.
 void SaveSettings(const std::string& fileName, const Settings& settings);
 
 // Writes the four [Position] keys and nothing else, as SaveSettings does.

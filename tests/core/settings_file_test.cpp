@@ -7,7 +7,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <sstream>
+#include <set>
+#include <type_traits>
 
 #include "support/io_error.h"
 #include "support/temp_dir.h"
@@ -27,22 +28,11 @@ const WindowBounds kWindow{120, 80, 361, 359};
 
 // Every field, one per line, so that a failure shows what differs.
 std::string Fields(const Settings& s) {
-  std::ostringstream out;
-  out << "Top=" << s.Top << "\nLeft=" << s.Left << "\nWidth=" << s.Width << "\nHeight=" << s.Height
-      << "\nShuffle=" << s.Shuffle << "\nUsePercent=" << s.UsePercent << "\nPath=" << s.Path
-      << "\nEditor=" << s.Editor << "\nMakeBackup=" << s.MakeBackup
-      << "\nCursorPercent=" << s.CursorPercent << "\nSpreadArtists=" << s.SpreadArtists
-      << "\nAddSubFolder=" << s.AddSubFolder << "\nNoDuplication=" << s.NoDuplication
-      << "\nExtm3u=" << s.Extm3u << "\nExtmp3=" << s.Extmp3 << "\nExtmp4=" << s.Extmp4
-      << "\nExtOther=";
-  for (const std::string& e : s.ExtOther) out << e << ";";
-  out << "\nDividePlaylist=" << s.DividePlaylist << "\nFixListCount=" << s.FixListCount
-      << "\nDivideCount=" << s.DivideCount << "\nFigureCount=" << s.FigureCount
-      << "\nStartNumber=" << s.StartNumber << "\nExtInf=" << s.ExtInf << "\nLineEnd=" << s.LineEnd
-      << "\nComment=" << s.Comment
-      << "\nPageSize=" << s.PageSize << "\nDefaultName=" << s.DefaultName
-      << "\nDefaultDir=" << s.DefaultDir << "\n";
-  return out.str();
+  std::string fields;
+  for (const SettingKey& key : SettingKeys()) {
+    fields += std::string(key.key) + "=" + SettingText(s, key) + "\n";
+  }
+  return fields;
 }
 
 Settings Defaults() {
@@ -52,6 +42,61 @@ Settings Defaults() {
   s.Width = kWindow.Width;
   s.Height = kWindow.Height;
   return s;
+}
+
+// The record with the field of `key` changed from its default to another value the file holds.
+Settings Changed(const SettingKey& key) {
+  Settings s = Defaults();
+  std::visit(
+      [&](auto member) {
+        auto& field = s.*member;
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          field = !field;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          field = "a value";
+        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+          field = {"flac", "ogg"};
+        } else if constexpr (std::is_same_v<T, LineEndStyle>) {
+          field = leLf;
+        } else if constexpr (std::is_same_v<T, int>) {
+          field = !key.range                 ? field + 7
+                  : field == key.range->high ? key.range->low
+                                             : key.range->high;
+        } else {
+          ASSERT_TRUE(key.range) << "a list position needs its range";
+          field = static_cast<T>(field == key.range->high ? key.range->low : key.range->high);
+        }
+      },
+      key.field);
+  return s;
+}
+
+TEST(SettingKeys, EachKeyComesBackFromItsPlaceInTheFile) {
+  std::set<std::pair<std::string, std::string>> names;
+  for (const SettingKey& key : SettingKeys()) {
+    SCOPED_TRACE(key.key);
+    EXPECT_TRUE(names.emplace(key.section, key.key).second) << "twice in the table";
+    const Settings changed = Changed(key);
+    ASSERT_NE(Fields(changed), Fields(Defaults()));
+    TempDir dir;
+    const std::string file = dir.file("quillarno.ini");
+    switch (key.saved) {
+      case SettingKey::kPosition:
+        SavePosition(file, {changed.Top, changed.Left, changed.Width, changed.Height});
+        break;
+      case SettingKey::kNever:
+        // Written by hand, and kept by a save.
+        WriteFile(file, "[" + std::string(key.section) + "]\r\n" + key.key + "=" +
+                            SettingText(changed, key) + "\r\n");
+        SaveSettings(file, Defaults());
+        break;
+      default:
+        SaveSettings(file, changed);
+    }
+    EXPECT_EQ(IniFile::Open(file).Value(key.section, key.key), SettingText(changed, key));
+    EXPECT_EQ(Fields(LoadSettings(file, kWindow)), Fields(changed));
+  }
 }
 
 TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
