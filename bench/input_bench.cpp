@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/playlist_reader.h"
-#include "core/workspace.h"
+#include "core/specified_list.h"
 
 namespace quillarno {
 namespace {
@@ -109,10 +109,11 @@ BENCHMARK(BM_ReadPlaylistLines)->Unit(benchmark::kMillisecond);
 void BM_ReadPlaylistIntoList(benchmark::State& state) {
   const std::string file = TheFixture().playlist();
   for (auto _ : state) {
-    Workspace ws;
-    ws.settings.NoDuplication = state.range(0) != 0;
-    ReadPlaylistIntoList(ws, file);
-    benchmark::DoNotOptimize(ws.list.EntryCount());
+    Settings settings;
+    settings.NoDuplication = state.range(0) != 0;
+    SpecifiedList list(settings);
+    ReadPlaylistIntoList(list, settings, file);
+    benchmark::DoNotOptimize(list.EntryCount());
   }
 }
 BENCHMARK(BM_ReadPlaylistIntoList)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

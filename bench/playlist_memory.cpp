@@ -80,7 +80,7 @@ void Compare(const char* title, const std::string& file, double fileMegabytes, l
   });
   const Peak read = Measure([&] {
     Workspace ws;
-    ReadPlaylistIntoList(ws, file);
+    ReadPlaylistIntoList(ws.list, ws.settings, file);
     if (ws.list.EntryCount() != entries) std::_Exit(2);
   });
   std::printf("%s: %ld lines, %.0f MB, %zu entries\n", title, lines, fileMegabytes, entries);

@@ -30,9 +30,9 @@ const std::string& Folder() {
   return folder;
 }
 
-bool SameEntries(const quillarno::Workspace& a, const quillarno::Workspace& b) {
-  const auto& x = a.list.Entries();
-  const auto& y = b.list.Entries();
+bool SameEntries(const quillarno::SpecifiedList& a, const quillarno::SpecifiedList& b) {
+  const auto& x = a.Entries();
+  const auto& y = b.Entries();
   if (x.size() != y.size()) return false;
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (x[i].Path != y[i].Path || x[i].Percent != y[i].Percent) return false;
@@ -47,18 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string playlist = Folder() + "fuzz.m3u";
   WriteTextFile(playlist, std::string_view(reinterpret_cast<const char*>(data), size),
                 Backup::None);
-  Workspace read;
-  read.settings.Extm3u = true;
+  Settings settings;
+  settings.Extm3u = true;
+  SpecifiedList read(settings);
   try {
-    ReadPlaylistIntoList(read, playlist);
+    ReadPlaylistIntoList(read, settings, playlist);
   } catch (const Error&) {
     return 0;  // a cycle, a bound, an include that cannot be read
   }
   const std::string saved = Folder() + "saved.m3u";
-  SaveOriginalPlaylist(read, saved);
-  Workspace back;
-  back.settings.Extm3u = true;
-  ReadPlaylistIntoList(back, saved);
+  SaveOriginalPlaylist(read, saved, settings, kHostSyntax, Feedback{});
+  SpecifiedList back(settings);
+  ReadPlaylistIntoList(back, settings, saved);
   if (!SameEntries(read, back)) std::abort();
   return 0;
 }

@@ -27,8 +27,9 @@ QVariant SpecifiedListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const SpecifiedEntry& entry = workspace_.list.Entries()[static_cast<std::size_t>(index.row())];
-  return QStringFromBytes(index.column() == 0 ? DisplayedPath(workspace_, entry.Path, &ways_)
-                                              : entry.Percent);
+  return QStringFromBytes(index.column() == 0
+                              ? DisplayedPath(workspace_.EntryPaths(), entry.Path, &ways_)
+                              : entry.Percent);
 }
 
 void SpecifiedListModel::Sync() {

@@ -403,7 +403,7 @@ void TFMain::MFInputDirClick() {
 
 void TFMain::BOutputFileClick() {
   Command([&] {
-    const std::string folder = OutputDialogFolder(workspace_);
+    const std::string folder = OutputDialogFolder(workspace_.OutputFileName, workspace_.syntax);
     if (!folder.empty()) SDOutputDialog.folder = folder;
     const auto files = dialogs_.RunFileDialog(this, SDOutputDialog);
     if (!files.empty()) workspace_.OutputFileName = files.front();
@@ -427,7 +427,10 @@ void TFMain::MFMakem3uClick() {
 void TFMain::MFSaveClick() {
   Command([&] {
     const auto files = dialogs_.RunFileDialog(this, SDSaveOriginal);
-    if (!files.empty()) SaveOriginalPlaylist(workspace_, files.front());
+    if (!files.empty()) {
+      SaveOriginalPlaylist(workspace_.list, files.front(), workspace_.settings, workspace_.syntax,
+                           workspace_);
+    }
   });
 }
 

@@ -59,10 +59,8 @@ std::string Summary(const OutputResult& result) {
 }
 
 // The digit check's refusal, with the numbers it found too long.
-std::string TooFewDigits(const Workspace& workspace) {
-  const Settings& s = workspace.settings;
-  const std::int64_t last =
-      std::int64_t{s.StartNumber} + DividedFileTotal(s, workspace.OutputCount) - 1;
+std::string TooFewDigits(const Settings& s, int outputCount) {
+  const std::int64_t last = std::int64_t{s.StartNumber} + DividedFileTotal(s, outputCount) - 1;
   return "the file numbers " + std::to_string(s.StartNumber) + " to " + std::to_string(last) +
          " need " + std::to_string(std::to_string(last).size()) + " digits, but --digits is " +
          std::to_string(s.FigureCount);
@@ -154,7 +152,8 @@ int Run(const CommandLine& cl) {
   g_doing = "saving the list";
   if (cl.saveList) {
     const std::string file = FullPath(*cl.saveList, workingFolder);
-    const WriteReport written = SaveOriginalPlaylist(workspace, file);
+    const WriteReport written =
+        SaveOriginalPlaylist(workspace.list, file, workspace.settings, workspace.syntax, workspace);
     report("Saved " + std::to_string(workspace.list.EntryCount()) +
            " entries: " + NameForMessage(file));
     if (!cl.quiet) {
@@ -172,7 +171,8 @@ int Run(const CommandLine& cl) {
     const OutputResult result = MakeM3uOutput(workspace);
     if (result.digitCheckFailed) {
       statusLine.Clear();
-      std::fprintf(stderr, "%s: %s\n", kProgram, TooFewDigits(workspace).c_str());
+      std::fprintf(stderr, "%s: %s\n", kProgram,
+                   TooFewDigits(workspace.settings, workspace.OutputCount).c_str());
       return 1;
     }
     report(Summary(result));

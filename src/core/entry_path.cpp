@@ -95,22 +95,21 @@ std::string RelativePath(std::string_view base, std::string_view target, PathSyn
   return result;
 }
 
-std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWays* ways) {
-  const std::string& path = workspace.list.Entry(index).Path;
-  const PathSyntax syntax = workspace.syntax;
-  const int style = workspace.settings.Path;
+std::string EntryText(const EntryPathContext& context, std::string_view path, RelativeWays* ways) {
+  const PathSyntax syntax = context.syntax;
+  const int style = context.style;
   if (style < psNoPath || style > psUrl) return {};
-  if (KeptAsItIs(path, syntax)) return path;
+  if (KeptAsItIs(path, syntax)) return std::string(path);
   std::string text;
   switch (style) {
     case psNoPath:
       text = FileNamePart(path, syntax);
       break;
     case psRelativeToInput:
-      text = PlayableRelativePath(workspace.InputFolder, path, syntax, ways);
+      text = PlayableRelativePath(context.inputFolder, path, syntax, ways);
       break;
     case psRelativeToOutput:
-      text = PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax, ways);
+      text = PlayableRelativePath(FolderPart(context.outputFileName, syntax), path, syntax, ways);
       break;
     case psAbsolute:
       text = path;
@@ -127,18 +126,19 @@ std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWay
   return text;
 }
 
-std::string DisplayedPath(const Workspace& workspace, std::string_view path, RelativeWays* ways) {
-  const PathSyntax syntax = workspace.syntax;
+std::string DisplayedPath(const EntryPathContext& context, std::string_view path,
+                          RelativeWays* ways) {
+  const PathSyntax syntax = context.syntax;
   if (KeptAsItIs(path, syntax)) return std::string(path);
-  switch (workspace.settings.Path) {
+  switch (context.style) {
     case psNoPath:
       return std::string(FileNamePart(path, syntax));
     case psRelativeToInput:
-      if (workspace.InputFolder.empty()) break;
-      return PlayableRelativePath(workspace.InputFolder, path, syntax, ways);
+      if (context.inputFolder.empty()) break;
+      return PlayableRelativePath(context.inputFolder, path, syntax, ways);
     case psRelativeToOutput:
-      if (workspace.OutputFileName.empty()) break;
-      return PlayableRelativePath(FolderPart(workspace.OutputFileName, syntax), path, syntax, ways);
+      if (context.outputFileName.empty()) break;
+      return PlayableRelativePath(FolderPart(context.outputFileName, syntax), path, syntax, ways);
     case psUrl:
       return FileUrlOf(path);
     case psAbsolute:

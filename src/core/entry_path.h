@@ -7,7 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/workspace.h"
+#include "core/settings.h"
+#include "util/path_parts.h"
 
 namespace quillarno {
 
@@ -38,8 +39,17 @@ class RelativeWays {
   std::unordered_map<std::string, std::string> ways_;  // by target folder
 };
 
-// The output line of the entry at `index` in the path style of the settings, read at the call
-// together with the texts of the input and output boxes. A style outside the five gives "".
+// What an entry's line depends on besides the entry: the path style and the texts it is relative
+// to, taken from the options and the boxes at the call (Workspace::EntryPaths).
+struct EntryPathContext {
+  PathStyle style;                  // kNoSelection while no style is selected
+  std::string_view inputFolder;     // the input box's text: the base of psRelativeToInput
+  std::string_view outputFileName;  // the output box's text: its folder is psRelativeToOutput's
+  PathSyntax syntax = kHostSyntax;  // how the paths are written
+};
+
+// The output line of the entry whose full path is `path`, in the style of `context`. A style
+// outside the five gives "".
 //
 // A relative line is the lexical way of RelativePath where the file system finds the entry's
 // folder that way from the base folder (as a player joins the line to the playlist's folder);
@@ -50,13 +60,14 @@ class RelativeWays {
 // a Windows full path ("C:\Music\a.mp3", read from a Windows player's playlist), is written as it
 // is in every style. `ways`, when given, keeps the relative ways for the next calls of the same
 // command.
-std::string EntryText(const Workspace& workspace, std::size_t index, RelativeWays* ways = nullptr);
+std::string EntryText(const EntryPathContext& context, std::string_view path,
+                      RelativeWays* ways = nullptr);
 
-// What the table shows of the full path `path` in the path style of the settings: as EntryText,
+// What the table shows of the full path `path` in the style of `context`: as EntryText,
 // without the "./" before a "#" or a blank, except that a relative style with an empty base box,
 // and no style selected, show `path` itself. `ways`, when given, keeps the relative ways for the
 // next rows.
-std::string DisplayedPath(const Workspace& workspace, std::string_view path,
+std::string DisplayedPath(const EntryPathContext& context, std::string_view path,
                           RelativeWays* ways = nullptr);
 
 }  // namespace quillarno

@@ -149,16 +149,15 @@ void ShuffleVisitOrder(std::vector<int>& visitOrder) {
   }
 }
 
-std::vector<std::size_t> DrawOutputEntries(const Workspace& workspace) {
-  const Settings& settings = workspace.settings;
-  const SpecifiedList& list = workspace.list;
-  const int mode = settings.Shuffle;
-  const std::size_t count = workspace.OutputCount > 0 ? workspace.OutputCount : 0;
+std::vector<std::size_t> DrawOutputEntries(const SpecifiedList& list, OrderMode order,
+                                           bool usePercent, int outputCount) {
+  const int mode = order;
+  const std::size_t count = outputCount > 0 ? outputCount : 0;
   const std::size_t entries = list.EntryCount();
 
   std::vector<std::size_t> output;
   if (mode != omShuffle && mode != omRandomize && mode != omInOrder) return output;
-  const bool ratesAct = mode == omRandomize || settings.UsePercent;
+  const bool ratesAct = mode == omRandomize || usePercent;
   if (count > 0 && entries == 0) throw Error(Message(MessageKind::kNoEntries));
   if (count > 0 && ratesAct && NoEntryCanBeTaken(list)) {
     throw Error(Message(MessageKind::kNoEntryCanBeTaken));
@@ -166,7 +165,7 @@ std::vector<std::size_t> DrawOutputEntries(const Workspace& workspace) {
   output.reserve(count);
 
   const auto visit = [&](std::size_t e) {
-    if (settings.UsePercent) {
+    if (usePercent) {
       const int r = Random(100);  // drawn before the rate is read
       if (r >= EntryPercent(list, e)) return;
     }
@@ -204,13 +203,18 @@ std::vector<std::size_t> DrawOutputEntries(const Workspace& workspace) {
 }
 
 OutputList BuildOutputList(const Workspace& workspace) {
-  const std::vector<std::size_t> drawn = DrawOutputEntries(workspace);
+  const Settings& settings = workspace.settings;
+  const SpecifiedList& list = workspace.list;
+  const std::vector<std::size_t> drawn =
+      DrawOutputEntries(list, settings.Shuffle, settings.UsePercent, workspace.OutputCount);
+  const EntryPathContext paths = workspace.EntryPaths();
   OutputList output;
   output.reserve(drawn.size());
   RelativeWays ways;
-  for (const std::size_t e : drawn) output.push_back(EntryText(workspace, e, &ways));
-  if (!workspace.settings.SpreadArtists && !workspace.settings.ExtInf) return output;
-  return AddTrackInfo(workspace, drawn, std::move(output));
+  for (const std::size_t e : drawn) output.push_back(EntryText(paths, list.Entry(e).Path, &ways));
+  if (!settings.SpreadArtists && !settings.ExtInf) return output;
+  return AddTrackInfo(list, drawn, std::move(output), workspace.readTrackInfo, settings,
+                      workspace.syntax);
 }
 
 }  // namespace quillarno

@@ -22,16 +22,19 @@ int EntryPercent(const SpecifiedList& list, std::size_t index);
 // ascending order) at position n - 1, n - 2, ..., 0; O(n log n).
 void ShuffleVisitOrder(std::vector<int>& visitOrder);
 
-// Draws the entries of the output list in the order mode of the settings, reading OutputCount and
-// UsePercent: their indices, in output order. With play rates acting (UsePercent, or omRandomize)
-// a visit draws Random(100) and then takes the entry when the draw is below its rate. Throws Error
-// when OutputCount is above 0 and the list is empty or no entry's rate is 1 or more, and
-// ConversionError when a visited entry's rate is not a number. No order mode selected: empty.
-std::vector<std::size_t> DrawOutputEntries(const Workspace& workspace);
+// Draws `outputCount` entries of the list in the order mode `order` (Shuffle of the settings), with
+// play rates when `usePercent` (UsePercent) says so: their indices, in output order. With play
+// rates acting (usePercent, or omRandomize) a visit draws Random(100) and then takes the entry
+// when the draw is below its rate. Throws Error when outputCount is above 0 and the list is empty
+// or no entry's rate is 1 or more, and ConversionError when a visited entry's rate is not a
+// number. No order mode selected (kNoSelection): empty.
+std::vector<std::size_t> DrawOutputEntries(const SpecifiedList& list, OrderMode order,
+                                           bool usePercent, int outputCount);
 
-// Builds the output list: the drawn entries (DrawOutputEntries), each as its line in the path
-// style of the workspace. With SpreadArtists or ExtInf on, the tags of the entries are read and
-// the list is spread and given its #EXTINF lines as AddTrackInfo says.
+// Builds the output list from the workspace's list, options, boxes and output count: the drawn
+// entries (DrawOutputEntries), each as its line in the path style (EntryText). With SpreadArtists
+// or ExtInf on, the tags of the entries are read through readTrackInfo and the list is spread and
+// given its #EXTINF lines as AddTrackInfo says.
 OutputList BuildOutputList(const Workspace& workspace);
 
 }  // namespace quillarno

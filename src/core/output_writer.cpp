@@ -93,39 +93,36 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
                        settings.MakeBackup ? Backup::Keep : Backup::None);
 }
 
-OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
-  const Settings& settings = workspace.settings;
+OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
+                         const Settings& settings, PathSyntax syntax, const Feedback& feedback) {
   OutputResult result;
-  RefuseMusicFileName(workspace.OutputFileName, settings, workspace.syntax);
+  RefuseMusicFileName(fileName, settings, syntax);
   const std::vector<std::string> header = HeaderLines(settings);
   const std::size_t linesPerEntry = settings.ExtInf ? 2 : 1;
   const auto checkLines = [&] {
-    if (workspace.syntax != kHostSyntax) return;
-    result.unfindable =
-        FindUnfindableLines(outputList, FolderPart(workspace.OutputFileName, workspace.syntax));
+    if (syntax != kHostSyntax) return;
+    result.unfindable = FindUnfindableLines(outputList, FolderPart(fileName, syntax));
   };
 
   if (!settings.DividePlaylist) {
     checkLines();
     outputList.insert(outputList.begin(), header.begin(), header.end());
-    result.rewrittenInPlace =
-        WriteList(workspace.OutputFileName, outputList, settings).rewrittenInPlace;
-    result.files.push_back(workspace.OutputFileName);
+    result.rewrittenInPlace = WriteList(fileName, outputList, settings).rewrittenInPlace;
+    result.files.push_back(fileName);
     result.entries = (outputList.size() - header.size()) / linesPerEntry;
-    workspace.SetStatus("");
+    feedback.SetStatus("");
     return result;
   }
 
   CheckRange("DivideCount", settings.DivideCount, 1, 32767);
   CheckRange("FigureCount", settings.FigureCount, 1, 10);
-  if (!DigitCheck(settings, workspace.OutputCount)) {
+  if (!DigitCheck(settings, outputCount)) {
     result.digitCheckFailed = true;
-    workspace.SetStatus(std::string(kDigitsTooFew));
+    feedback.SetStatus(std::string(kDigitsTooFew));
     return result;
   }
 
   checkLines();
-  const int outputCount = workspace.OutputCount;
   int number = settings.StartNumber;
   std::size_t next = 0;  // lines before it have moved into a file
   std::vector<std::string> part;
@@ -144,8 +141,7 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
     part.assign(header.begin(), header.end());
     std::move(outputList.begin() + static_cast<std::ptrdiff_t>(next),
               outputList.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(part));
-    result.files.push_back(
-        DividedFileName(workspace.OutputFileName, number, settings.FigureCount, workspace.syntax));
+    result.files.push_back(DividedFileName(fileName, number, settings.FigureCount, syntax));
     texts.push_back(FileText(part, LineEndText(settings.LineEnd)));
     result.entries += (end - next) / linesPerEntry;
     next = end;
@@ -156,7 +152,7 @@ OutputResult WriteOutput(OutputList outputList, const Workspace& workspace) {
   for (std::size_t i = 0; i < texts.size(); ++i) files.push_back({result.files[i], texts[i]});
   result.rewrittenInPlace =
       WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None).rewrittenInPlace;
-  workspace.SetStatus("");
+  feedback.SetStatus("");
   return result;
 }
 
@@ -166,7 +162,8 @@ OutputResult MakeM3uOutput(const Workspace& workspace) {
   OutputList outputList = BuildOutputList(workspace);
   // The progress of reading the tags took the status text meanwhile.
   if (readsTags) workspace.SetStatus(std::string(kOutputRunning));
-  return WriteOutput(std::move(outputList), workspace);
+  return WriteOutput(std::move(outputList), workspace.OutputFileName, workspace.OutputCount,
+                     workspace.settings, workspace.syntax, workspace);
 }
 
 }  // namespace quillarno

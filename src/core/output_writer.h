@@ -73,17 +73,20 @@ std::string FileText(std::span<const std::string> lines, std::string_view lineEn
 WriteReport WriteList(const std::string& fileName, std::span<const std::string> lines,
                       const Settings& settings);
 
-// Writes the output list, which it consumes, as the options of the workspace say, and sets the
-// final status text: "" when done, kDigitsTooFew when the digit check refuses. An output name
-// with a music extension is refused first (RefuseMusicFileName). With ExtInf on, every entry is
-// two lines of the list, its #EXTINF line and its path, which stay together. The entry lines are
-// checked against the folder of the output file (UnfindableLines) before they are written. The
-// files of a division are written together, all or nothing (WriteTextFiles): when one cannot be
-// written or replaced, none is, and the IoError says so.
-OutputResult WriteOutput(OutputList outputList, const Workspace& workspace);
+// Writes the output list, which it consumes, to the output file `fileName` (the output box's text)
+// as `settings` say: the header lines, the division for `outputCount` lines with its numbering,
+// the line ends and the backups. Sets the final status text: "" when done, kDigitsTooFew when the
+// digit check refuses. An output name with a music extension is refused first
+// (RefuseMusicFileName). With ExtInf on, every entry is two lines of the list, its #EXTINF line
+// and its path, which stay together. The entry lines are checked against the folder of the output
+// file (UnfindableLines) before they are written, where `syntax` is the host's. The files of a
+// division are written together, all or nothing (WriteTextFiles): when one cannot be written or
+// replaced, none is, and the IoError says so.
+OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
+                         const Settings& settings, PathSyntax syntax, const Feedback& feedback);
 
-// The output command: shows kOutputRunning, builds the output list and writes it. On failure the
-// status text is kOutputRunning and the error passes on.
+// The output command: shows kOutputRunning, builds the output list from the workspace and writes
+// it to its output file. On failure the status text is kOutputRunning and the error passes on.
 OutputResult MakeM3uOutput(const Workspace& workspace);
 
 }  // namespace quillarno

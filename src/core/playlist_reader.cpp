@@ -338,10 +338,9 @@ void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines)
   });
 }
 
-void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {
+void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const std::string& path) {
   const PlaylistGraph graph = ReadGraph(path);
   const std::string workingFolder = CurrentFolder();
-  SpecifiedList& list = workspace.list;
   std::string currentPercent = "100";
   list.SetRateOrigin({}, {});
   graph.ForEachLine([&](std::string_view line, LineUse use, const PlaylistGraph::Node& node) {
@@ -377,7 +376,7 @@ void ReadPlaylistIntoList(Workspace& workspace, const std::string& path) {
         entry = line;
         break;
     }
-    if (!AcceptsExtension(entry, workspace.settings)) return;
+    if (!AcceptsExtension(entry, settings)) return;
     list.AddEntry(std::move(entry), currentPercent);
   });
   list.SetRateOrigin({}, {});

@@ -20,7 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/workspace.h"
+#include "core/settings.h"
+#include "core/specified_list.h"
 #include "util/errors.h"
 
 namespace quillarno {
@@ -53,10 +54,9 @@ bool IsPlayRateLine(std::string_view line, std::string_view* rest = nullptr);
 // The working directory is never changed.
 void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines);
 
-// Reads the playlist at `path` and adds its entries to the workspace's list with their play
-// rates (starting at "100"), those whose extension the settings accept; relative entries that
-// named no existing file are taken from the working directory. Nothing is added when the read
-// fails.
-void ReadPlaylistIntoList(Workspace& workspace, const std::string& path);
+// Reads the playlist at `path` and adds its entries to `list` with their play rates (starting at
+// "100"), those whose extension `settings` accept; relative entries that named no existing file
+// are taken from the working directory. Nothing is added when the read fails.
+void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const std::string& path);
 
 }  // namespace quillarno

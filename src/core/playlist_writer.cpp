@@ -21,13 +21,14 @@ std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lin
   return text;
 }
 
-WriteReport SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName) {
-  workspace.SetStatus(std::string(kSaving));
-  RefuseMusicFileName(fileName, workspace.settings, workspace.syntax);
+WriteReport SaveOriginalPlaylist(const SpecifiedList& list, const std::string& fileName,
+                                 const Settings& settings, PathSyntax syntax,
+                                 const Feedback& feedback) {
+  feedback.SetStatus(std::string(kSaving));
+  RefuseMusicFileName(fileName, settings, syntax);
   WriteReport report = WriteTextFile(
-      fileName, OriginalPlaylistText(workspace.list, LineEndText(workspace.settings.LineEnd)),
-      Backup::None);
-  workspace.SetStatus("");
+      fileName, OriginalPlaylistText(list, LineEndText(settings.LineEnd)), Backup::None);
+  feedback.SetStatus("");
   return report;
 }
 

@@ -19,9 +19,11 @@ inline constexpr std::string_view kSaving = "保存中...";
 // line ends in `lineEnd`; an empty list gives an empty text.
 std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lineEnd = "\r\n");
 
-// Writes the workspace's list to `fileName` (no backup), with the line ends of the settings, and
-// the status text "保存中..." while it runs, emptied when it is done. A name with a music
-// extension is refused (RefuseMusicFileName). On failure (IoError) the status text stays.
-WriteReport SaveOriginalPlaylist(const Workspace& workspace, const std::string& fileName);
+// Writes the list to `fileName` (no backup), with the line ends of `settings`, and the status
+// text "保存中..." while it runs, emptied when it is done. A name with a music extension (in
+// `syntax`) is refused (RefuseMusicFileName). On failure (IoError) the status text stays.
+WriteReport SaveOriginalPlaylist(const SpecifiedList& list, const std::string& fileName,
+                                 const Settings& settings, PathSyntax syntax,
+                                 const Feedback& feedback);
 
 }  // namespace quillarno

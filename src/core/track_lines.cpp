@@ -12,15 +12,16 @@
 
 namespace quillarno {
 
-OutputList AddTrackInfo(const Workspace& workspace, std::span<const std::size_t> drawn,
-                        OutputList lines) {
+OutputList AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> drawn,
+                        OutputList lines, const TrackInfoSource& readTrackInfo,
+                        const Settings& settings, PathSyntax syntax) {
   // The entries drawn, each once, and for each line the one it names.
   std::vector<std::size_t> entries(drawn.begin(), drawn.end());
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
   std::vector<std::string> paths;
   paths.reserve(entries.size());
-  for (const std::size_t e : entries) paths.push_back(workspace.list.Entry(e).Path);
+  for (const std::size_t e : entries) paths.push_back(list.Entry(e).Path);
   std::vector<std::uint32_t> track(drawn.size());
   for (std::size_t j = 0; j < drawn.size(); ++j) {
     track[j] = static_cast<std::uint32_t>(
@@ -28,22 +29,21 @@ OutputList AddTrackInfo(const Workspace& workspace, std::span<const std::size_t>
   }
 
   std::vector<TrackInfo> infos;
-  if (workspace.readTrackInfo && !paths.empty()) {
-    infos = workspace.readTrackInfo(paths);
+  if (readTrackInfo && !paths.empty()) {
+    infos = readTrackInfo(paths);
     if (infos.size() != paths.size()) throw std::logic_error("track info missing for some files");
   } else {
     for (const std::string& path : paths) {
-      infos.push_back(UnreadableTrackInfo(path, workspace.syntax));
+      infos.push_back(UnreadableTrackInfo(path, syntax));
     }
   }
 
   // Read after the tags: the options may have changed while they were read.
-  const Settings& settings = workspace.settings;
   if (settings.SpreadArtists) {
     std::unordered_map<std::string, std::uint32_t> artists;
     std::vector<std::uint32_t> artistOfTrack(paths.size());
     for (std::size_t t = 0; t < paths.size(); ++t) {
-      const std::string key = ArtistKey(infos[t], paths[t], workspace.syntax);
+      const std::string key = ArtistKey(infos[t], paths[t], syntax);
       artistOfTrack[t] =
           artists.try_emplace(key, static_cast<std::uint32_t>(artists.size())).first->second;
     }
@@ -64,7 +64,7 @@ OutputList AddTrackInfo(const Workspace& workspace, std::span<const std::size_t>
   OutputList output;
   output.reserve(2 * lines.size());
   for (std::size_t j = 0; j < lines.size(); ++j) {
-    output.push_back(ExtInfLine(infos[track[j]], paths[track[j]], workspace.syntax));
+    output.push_back(ExtInfLine(infos[track[j]], paths[track[j]], syntax));
     output.push_back(std::move(lines[j]));
   }
   return output;

@@ -6,18 +6,21 @@
 #include <span>
 
 #include "core/output_list.h"
-#include "core/workspace.h"
+#include "core/settings.h"
+#include "core/specified_list.h"
+#include "core/track_info.h"
 
 namespace quillarno {
 
-// The output list of the drawn entries `drawn`, whose lines are `lines` (lines[i] the line of
+// The output list of the entries `drawn` of `list`, whose lines are `lines` (lines[i] the line of
 // drawn[i]), with what the tags add. The tags of the entries drawn are read, each entry once,
-// through the workspace's readTrackInfo, which may let events run (from the paths alone when it
-// has none); the paths are taken before, so that a change of the list meanwhile changes nothing
-// here. Then, as the settings say at that moment: with SpreadArtists the lines are rearranged by
-// SpreadOrder over their entries' ArtistKey, and with ExtInf each line follows its entry's
-// ExtInfLine. Passes on what readTrackInfo throws.
-OutputList AddTrackInfo(const Workspace& workspace, std::span<const std::size_t> drawn,
-                        OutputList lines);
+// through `readTrackInfo`, which may let events run (from the paths alone when it is empty); the
+// paths are taken before, so that a change of the list meanwhile changes nothing here. Then, as
+// `settings` say at that moment: with SpreadArtists the lines are rearranged by SpreadOrder over
+// their entries' ArtistKey, and with ExtInf each line follows its entry's ExtInfLine. Passes on
+// what readTrackInfo throws.
+OutputList AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> drawn,
+                        OutputList lines, const TrackInfoSource& readTrackInfo,
+                        const Settings& settings, PathSyntax syntax = kHostSyntax);
 
 }  // namespace quillarno

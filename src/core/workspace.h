@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_path.h"
 #include "core/settings.h"
 #include "core/specified_list.h"
 #include "core/track_info.h"
@@ -24,7 +25,21 @@ using EventPump = std::function<void()>;
 // the user cancelled): a search or a reading of tags ends there and adds nothing of its own.
 struct CommandCancelled {};
 
-struct Workspace {
+// Where a command reports while it runs: the status bar and the event pump, either of which may
+// be empty. Functions that only report take this part of the workspace.
+struct Feedback {
+  StatusSink status;     // may be empty
+  EventPump pumpEvents;  // may be empty
+
+  void SetStatus(const std::string& text) const {
+    if (status) status(text);
+  }
+  void PumpEvents() const {
+    if (pumpEvents) pumpEvents();
+  }
+};
+
+struct Workspace : Feedback {
   explicit Workspace(PathSyntax pathSyntax = kHostSyntax)
       : list(settings, pathSyntax), syntax(pathSyntax) {}
   Workspace(const Workspace&) = delete;
@@ -37,15 +52,11 @@ struct Workspace {
   std::string OutputFileName;             // the text of the output box
   int OutputCount = 0;                    // lines of the output list, 0 to 32767
   PathSyntax syntax;                      // how the path texts are written
-  StatusSink status;                      // may be empty
-  EventPump pumpEvents;                   // may be empty
   TrackInfoSource readTrackInfo;          // the files' tags; empty: what their paths tell
 
-  void SetStatus(const std::string& text) const {
-    if (status) status(text);
-  }
-  void PumpEvents() const {
-    if (pumpEvents) pumpEvents();
+  // What the entries' lines are written relative to, as the options and the boxes say now.
+  EntryPathContext EntryPaths() const {
+    return {settings.Path, InputFolder, OutputFileName, syntax};
   }
 };
 

@@ -74,9 +74,9 @@ void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatC
   SortByFiles(counts);
 }
 
-void ShowSearchProgress(const Workspace& workspace, const std::string& folder) {
-  workspace.SetStatus(folder + std::string(kSearchingFolder));
-  workspace.PumpEvents();
+void ShowSearchProgress(const Feedback& feedback, const std::string& folder) {
+  feedback.SetStatus(folder + std::string(kSearchingFolder));
+  feedback.PumpEvents();
 }
 
 GatherResult GatherFolder(Workspace& workspace, std::string folder) {
@@ -125,7 +125,7 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::string path = found.Path(i);
     if (IsPlaylistPath(path)) {
-      ReadPlaylistIntoList(workspace, path);
+      ReadPlaylistIntoList(workspace.list, workspace.settings, path);
     } else {
       workspace.list.AddEntry(std::move(path), "100");
     }

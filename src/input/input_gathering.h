@@ -40,7 +40,7 @@ struct GatherResult {
 };
 
 // Shows `folder` followed by " 検索中" and lets waiting events run once.
-void ShowSearchProgress(const Workspace& workspace, const std::string& folder);
+void ShowSearchProgress(const Feedback& feedback, const std::string& folder);
 
 // Adds the files of `folder` (a full path, with or without its final separator) to the list:
 // the folders to search (the folder, then every folder below it, depth first, when AddSubFolder

@@ -21,7 +21,7 @@ InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>
     if (IsFolder(file)) {
       AddFormatCounts(summary.otherFormats, GatherFolder(workspace, file).otherFormats);
     } else if (IsPlaylistPath(file)) {
-      ReadPlaylistIntoList(workspace, file);
+      ReadPlaylistIntoList(workspace.list, workspace.settings, file);
       RememberInputFolder(workspace, std::string(FolderPart(file)));
     }
   }
@@ -43,7 +43,7 @@ InputSummary FDInputFileFileDrop(Workspace& workspace, const std::vector<std::st
 
 void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
-    if (IsPlaylistPath(file)) ReadPlaylistIntoList(workspace, file);
+    if (IsPlaylistPath(file)) ReadPlaylistIntoList(workspace.list, workspace.settings, file);
   }
   SetOutputCount(workspace, workspace.list.EntryCount());
   if (!files.empty()) RememberInputFolder(workspace, std::string(FolderPart(files.front())));

@@ -30,8 +30,8 @@ void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& 
   }
 }
 
-std::string OutputDialogFolder(const Workspace& workspace) {
-  return std::string(FolderOfFile(workspace.OutputFileName, workspace.syntax));
+std::string OutputDialogFolder(std::string_view outputFileName, PathSyntax syntax) {
+  return std::string(FolderOfFile(outputFileName, syntax));
 }
 
 }  // namespace quillarno

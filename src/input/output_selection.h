@@ -17,8 +17,9 @@ std::string NotAPlaylistMessage(std::string_view fileName);
 // ".m3u"; anything else is refused in the status text and the output file stays.
 void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
 
-// The folder the save dialog opens in: the folder of the output file, without its final separator
-// unless that is the root's; empty while there is no output file (the dialog keeps its own).
-std::string OutputDialogFolder(const Workspace& workspace);
+// The folder the save dialog opens in: the folder of the output file `outputFileName` (the output
+// box's text), without its final separator unless that is the root's; empty while there is no
+// output file (the dialog keeps its own).
+std::string OutputDialogFolder(std::string_view outputFileName, PathSyntax syntax = kHostSyntax);
 
 }  // namespace quillarno

@@ -60,7 +60,7 @@ TrackInfoCache::TrackInfoCache(unsigned threads) : threads_(threads) {
 }
 
 std::vector<TrackInfo> TrackInfoCache::Read(const std::vector<std::string>& paths,
-                                            const Workspace& workspace) {
+                                            const Feedback& feedback) {
   // The files not known yet, each once; the progress counts the others as done.
   std::vector<const std::string*> unread;
   std::size_t files = 0;
@@ -72,7 +72,7 @@ std::vector<TrackInfo> TrackInfoCache::Read(const std::vector<std::string>& path
       if (!known_.contains(path)) unread.push_back(&path);
     }
   }
-  if (!unread.empty()) ReadFiles(unread, files - unread.size(), files, workspace);
+  if (!unread.empty()) ReadFiles(unread, files - unread.size(), files, feedback);
 
   std::vector<TrackInfo> infos;
   infos.reserve(paths.size());
@@ -82,7 +82,7 @@ std::vector<TrackInfo> TrackInfoCache::Read(const std::vector<std::string>& path
 
 void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
                                std::size_t knownBefore, std::size_t files,
-                               const Workspace& workspace) {
+                               const Feedback& feedback) {
   std::vector<TrackInfo> read(unread.size());
   std::vector<char> finished(unread.size(), 0);  // each written by its worker only
   std::atomic<std::size_t> next{0}, done{0};
@@ -119,8 +119,8 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
         std::unique_lock lock(mutex);
         finishedAll = allDone.wait_for(lock, kPumpInterval, [&] { return workersLeft == 0; });
       }
-      workspace.SetStatus(TrackInfoProgress(knownBefore + done.load(), files));
-      workspace.PumpEvents();
+      feedback.SetStatus(TrackInfoProgress(knownBefore + done.load(), files));
+      feedback.PumpEvents();
     }
   } catch (...) {
     joinAndKeep();
@@ -129,9 +129,8 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
   joinAndKeep();
 }
 
-TrackInfoSource TrackInfoCache::SourceFor(const Workspace& workspace) {
-  return
-      [this, &workspace](const std::vector<std::string>& paths) { return Read(paths, workspace); };
+TrackInfoSource TrackInfoCache::SourceFor(const Feedback& feedback) {
+  return [this, &feedback](const std::vector<std::string>& paths) { return Read(paths, feedback); };
 }
 
 }  // namespace quillarno

@@ -30,14 +30,14 @@ class TrackInfoCache {
   static constexpr unsigned kMaxThreads = 8;
 
   // The TrackInfo of each path, in order. Files not read before are read by the workers, while
-  // the calling thread shows TrackInfoProgress in the workspace's status and lets its events run
-  // every few tens of milliseconds, so that the window stays responsive. What the event pump
+  // the calling thread shows TrackInfoProgress in the status of `feedback` and lets its events
+  // run every few tens of milliseconds, so that the window stays responsive. What the event pump
   // throws (a cancel) stops the workers and passes on; the files read until then stay known.
-  std::vector<TrackInfo> Read(const std::vector<std::string>& paths, const Workspace& workspace);
+  std::vector<TrackInfo> Read(const std::vector<std::string>& paths, const Feedback& feedback);
 
-  // A source for the workspace's readTrackInfo that reads through this cache; both must outlive
-  // its use.
-  TrackInfoSource SourceFor(const Workspace& workspace);
+  // A source for the workspace's readTrackInfo that reads through this cache and reports through
+  // `feedback` (the workspace's own); both must outlive its use.
+  TrackInfoSource SourceFor(const Feedback& feedback);
 
   std::size_t size() const { return known_.size(); }
   unsigned threads() const { return threads_; }
@@ -46,7 +46,7 @@ class TrackInfoCache {
   // Reads `unread` on the workers into known_; the progress counts `knownBefore` of `files` as
   // done from the start.
   void ReadFiles(const std::vector<const std::string*>& unread, std::size_t knownBefore,
-                 std::size_t files, const Workspace& workspace);
+                 std::size_t files, const Feedback& feedback);
 
   unsigned threads_;
   std::unordered_map<std::string, TrackInfo> known_;

@@ -67,61 +67,58 @@ TEST(RelativePath, OtherDrivesAndSharesGiveTheTargetUnchanged) {
 
 class EntryTextTest : public ::testing::Test {
  protected:
-  void Add(const std::string& path) { workspace.list.AddEntry(path); }
-  std::string Text(int style, std::size_t index = 0) {
-    workspace.settings.Path = static_cast<PathStyle>(style);
-    return EntryText(workspace, index);
+  static constexpr const char* kRockA = "C:\\Music\\Rock\\a.mp3";
+  std::string Text(int style, std::string_view path = kRockA) {
+    paths.style = static_cast<PathStyle>(style);
+    return EntryText(paths, path);
   }
-  Workspace workspace{PathSyntax::Windows};
+  EntryPathContext paths{psNoPath, "", "", PathSyntax::Windows};
 };
 
 TEST_F(EntryTextTest, EachStyle) {
-  workspace.settings.NoDuplication = false;
-  Add("C:\\Music\\Rock\\a.mp3");
-  Add("D:\\Other\\A.MP3");
-  workspace.InputFolder = "C:\\Music\\";
-  workspace.OutputFileName = "C:\\Lists\\mix.m3u";
+  const std::string other = "D:\\Other\\A.MP3";
+  paths.inputFolder = "C:\\Music\\";
+  paths.outputFileName = "C:\\Lists\\mix.m3u";
   struct {
     int style;
-    std::size_t index;
+    std::string path;
     std::string expect;
   } cases[] = {
-      {psNoPath, 0, "a.mp3"},
-      {psNoPath, 1, "A.MP3"},
-      {psRelativeToInput, 0, "Rock\\a.mp3"},
-      {psRelativeToInput, 1, "D:\\Other\\A.MP3"},
-      {psRelativeToOutput, 0, "..\\Music\\Rock\\a.mp3"},
-      {psAbsolute, 1, "D:\\Other\\A.MP3"},
-      {kNoSelection, 0, ""},
-      {psUrl + 1, 0, ""},
+      {psNoPath, kRockA, "a.mp3"},
+      {psNoPath, other, "A.MP3"},
+      {psRelativeToInput, kRockA, "Rock\\a.mp3"},
+      {psRelativeToInput, other, "D:\\Other\\A.MP3"},
+      {psRelativeToOutput, kRockA, "..\\Music\\Rock\\a.mp3"},
+      {psAbsolute, other, "D:\\Other\\A.MP3"},
+      {kNoSelection, kRockA, ""},
+      {psUrl + 1, kRockA, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.index));
-    EXPECT_EQ(Text(c.style, c.index), c.expect);
+    SCOPED_TRACE(std::to_string(c.style) + " " + c.path);
+    EXPECT_EQ(Text(c.style, c.path), c.expect);
   }
 }
 
 TEST_F(EntryTextTest, ReadsTheBoxesAtEveryCall) {
-  Add("C:\\Music\\Rock\\a.mp3");
-  workspace.InputFolder = "C:\\Music";  // typed without the final "\"
+  paths.inputFolder = "C:\\Music";  // typed without the final "\"
   EXPECT_EQ(Text(psRelativeToInput), "Music\\Rock\\a.mp3");
-  workspace.InputFolder = "C:\\Music\\Rock\\";
+  paths.inputFolder = "C:\\Music\\Rock\\";
   EXPECT_EQ(Text(psRelativeToInput), "a.mp3");
-  workspace.OutputFileName = "mix.m3u";  // no folder: full paths
+  paths.outputFileName = "mix.m3u";  // no folder: full paths
   EXPECT_EQ(Text(psRelativeToOutput), "C:\\Music\\Rock\\a.mp3");
 }
 
 TEST_F(EntryTextTest, TheTableShowsFullPathsWhereTheOutputWouldHaveNone) {
-  const std::string path = "C:\\Music\\Rock\\a.mp3";
+  const std::string path = kRockA;
   const auto shown = [&](int style) {
-    workspace.settings.Path = static_cast<PathStyle>(style);
-    return DisplayedPath(workspace, path);
+    paths.style = static_cast<PathStyle>(style);
+    return DisplayedPath(paths, path);
   };
   EXPECT_EQ(shown(psNoPath), "a.mp3");
   EXPECT_EQ(shown(psRelativeToInput), path);  // empty input box
   EXPECT_EQ(shown(psRelativeToOutput), path);
-  workspace.InputFolder = "C:\\Music\\";
-  workspace.OutputFileName = "C:\\Lists\\mix.m3u";
+  paths.inputFolder = "C:\\Music\\";
+  paths.outputFileName = "C:\\Lists\\mix.m3u";
   EXPECT_EQ(shown(psRelativeToInput), "Rock\\a.mp3");
   EXPECT_EQ(shown(psRelativeToOutput), "..\\Music\\Rock\\a.mp3");
   EXPECT_EQ(shown(psAbsolute), path);
@@ -155,52 +152,41 @@ TEST(EntryText, ALineThatWouldBeACommentOrLoseItsBlankNamesTheFileInTheCurrentFo
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.style));
-    Workspace workspace(c.syntax);
-    workspace.list.AddEntry(c.path);
-    workspace.InputFolder = c.input;
-    workspace.OutputFileName = c.output;
-    workspace.settings.Path = static_cast<PathStyle>(c.style);
-    EXPECT_EQ(EntryText(workspace, 0), c.expect);
+    const EntryPathContext paths{static_cast<PathStyle>(c.style), c.input, c.output, c.syntax};
+    EXPECT_EQ(EntryText(paths, c.path), c.expect);
   }
 }
 
 TEST(EntryText, AUrlAndAWindowsFullPathAreWrittenAsTheyAreInEveryStyle) {
   for (const char* path :
        {"http://radio.example/live/stream.mp3", "C:\\Music\\a.mp3", "\\\\nas\\music\\a.mp3"}) {
-    Workspace workspace;
-    workspace.list.AddEntry(path);
-    workspace.InputFolder = "/m/";
-    workspace.OutputFileName = "/l/mix.m3u";
+    EntryPathContext paths{psNoPath, "/m/", "/l/mix.m3u"};
     for (const int style : {psNoPath, psRelativeToInput, psRelativeToOutput, psAbsolute, psUrl}) {
       SCOPED_TRACE(std::string(path) + " " + std::to_string(style));
-      workspace.settings.Path = static_cast<PathStyle>(style);
-      EXPECT_EQ(EntryText(workspace, 0), path);
-      EXPECT_EQ(DisplayedPath(workspace, path), path);
+      paths.style = static_cast<PathStyle>(style);
+      EXPECT_EQ(EntryText(paths, path), path);
+      EXPECT_EQ(DisplayedPath(paths, path), path);
     }
-    workspace.settings.Path = static_cast<PathStyle>(kNoSelection);
-    EXPECT_EQ(EntryText(workspace, 0), "");
+    paths.style = static_cast<PathStyle>(kNoSelection);
+    EXPECT_EQ(EntryText(paths, path), "");
   }
 }
 
 TEST(EntryText, FileUrls) {
-  Workspace workspace;
-  workspace.list.AddEntry("/m/#1 100%20 \x95\x5C.mp3");
-  workspace.settings.Path = psUrl;
-  EXPECT_EQ(EntryText(workspace, 0), "file:///m/%231%20100%2520%20%95%5C.mp3");
-  EXPECT_EQ(DisplayedPath(workspace, "/m/a b.mp3"), "file:///m/a%20b.mp3");
+  const EntryPathContext paths{psUrl, "", ""};
+  EXPECT_EQ(EntryText(paths, "/m/#1 100%20 \x95\x5C.mp3"),
+            "file:///m/%231%20100%2520%20%95%5C.mp3");
+  EXPECT_EQ(DisplayedPath(paths, "/m/a b.mp3"), "file:///m/a%20b.mp3");
 }
 
 TEST(EntryText, HostPaths) {
-  Workspace workspace;
-  workspace.list.AddEntry("/home/u/Music/Rock/a.mp3");
-  workspace.InputFolder = "/home/u/Music/";
-  workspace.OutputFileName = "/home/u/Lists/mix.m3u";
-  workspace.settings.Path = psRelativeToInput;
-  EXPECT_EQ(EntryText(workspace, 0), "Rock/a.mp3");
-  workspace.settings.Path = psRelativeToOutput;
-  EXPECT_EQ(EntryText(workspace, 0), "../Music/Rock/a.mp3");
-  workspace.settings.Path = psNoPath;
-  EXPECT_EQ(EntryText(workspace, 0), "a.mp3");
+  const std::string path = "/home/u/Music/Rock/a.mp3";
+  EntryPathContext paths{psRelativeToInput, "/home/u/Music/", "/home/u/Lists/mix.m3u"};
+  EXPECT_EQ(EntryText(paths, path), "Rock/a.mp3");
+  paths.style = psRelativeToOutput;
+  EXPECT_EQ(EntryText(paths, path), "../Music/Rock/a.mp3");
+  paths.style = psNoPath;
+  EXPECT_EQ(EntryText(paths, path), "a.mp3");
 }
 
 // lib/linked leads to outside/real: a player that opens lib/linked/q.m3u takes ".." from
@@ -222,7 +208,7 @@ class LinkedFolderTest : public ::testing::Test {
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < workspace.list.EntryCount(); ++i) {
-      lines.push_back(EntryText(workspace, i));
+      lines.push_back(EntryText(workspace.EntryPaths(), workspace.list.Entry(i).Path));
     }
     return lines;
   }
@@ -235,7 +221,7 @@ class LinkedFolderTest : public ::testing::Test {
     EXPECT_EQ(testing::ReadFile(workspace.OutputFileName), text);
     EXPECT_EQ(result.unfindable.count, 0u) << ::testing::PrintToString(result.unfindable.examples);
     Workspace back;
-    ReadPlaylistIntoList(back, workspace.OutputFileName);
+    ReadPlaylistIntoList(back.list, back.settings, workspace.OutputFileName);
     ASSERT_EQ(back.list.EntryCount(), workspace.list.EntryCount());
     for (std::size_t i = 0; i < back.list.EntryCount(); ++i) {
       SCOPED_TRACE(back.list.Entry(i).Path);
@@ -256,7 +242,7 @@ TEST_F(LinkedFolderTest, RelativeToAnOutputFileBehindALink) {
   // short line.
   EXPECT_EQ(Lines(), (std::vector<std::string>{"../../lib/a.mp3", "../../lib/sub/b.mp3",
                                                "../../lib/ lead.mp3", "c.mp3"}));
-  EXPECT_EQ(DisplayedPath(workspace, In("lib/a.mp3")), "../../lib/a.mp3");
+  EXPECT_EQ(DisplayedPath(workspace.EntryPaths(), In("lib/a.mp3")), "../../lib/a.mp3");
   ExpectTheSameFilesReadBack();
 
   // Beside the link, the lexical lines are right and stay.
@@ -276,7 +262,7 @@ TEST_F(LinkedFolderTest, RelativeToAnInputFolderBehindALink) {
   workspace.OutputFileName = In("lib/linked/q.m3u");  // where the lines resolve
   EXPECT_EQ(Lines(), (std::vector<std::string>{"../../lib/a.mp3", "../../lib/sub/b.mp3",
                                                "../../lib/ lead.mp3", "c.mp3"}));
-  EXPECT_EQ(DisplayedPath(workspace, In("lib/sub/b.mp3")), "../../lib/sub/b.mp3");
+  EXPECT_EQ(DisplayedPath(workspace.EntryPaths(), In("lib/sub/b.mp3")), "../../lib/sub/b.mp3");
   ExpectTheSameFilesReadBack();
 
   // Typed without its final "/", the input folder counts as a file in lib.
@@ -290,8 +276,7 @@ TEST_F(LinkedFolderTest, RelativeToAnInputFolderBehindALink) {
 TEST_F(LinkedFolderTest, AMissingFolderKeepsTheLexicalLine) {
   workspace.settings.Path = psRelativeToOutput;
   workspace.OutputFileName = In("lib/linked/q.m3u");
-  workspace.list.AddEntry(In("lib/gone/x.mp3"));
-  EXPECT_EQ(EntryText(workspace, 4), "../gone/x.mp3");
+  EXPECT_EQ(EntryText(workspace.EntryPaths(), In("lib/gone/x.mp3")), "../gone/x.mp3");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(PlaylistTest, LineKindsAndPlayRates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace fresh;
-    ReadPlaylistIntoList(fresh, Write("lists/case.m3u", c.text));
+    ReadPlaylistIntoList(fresh.list, fresh.settings, Write("lists/case.m3u", c.text));
     Rows expect = c.rows;
     for (auto& row : expect) {
       if (row.first.starts_with("CWD/")) row.first = InCwd(row.first.substr(4));
@@ -84,13 +84,14 @@ TEST_F(PlaylistTest, LineKindsAndPlayRates) {
 
 TEST_F(PlaylistTest, PlaylistEntriesOnlyWithTheOptionAndNeverOpened) {
   ws.settings.Extm3u = true;
-  ReadPlaylistIntoList(ws, Write("a.m3u", "/m/missing.m3u\n"));
+  ReadPlaylistIntoList(ws.list, ws.settings, Write("a.m3u", "/m/missing.m3u\n"));
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/missing.m3u", "100"}}));
 }
 
 TEST_F(PlaylistTest, RatesCrossIncludeBoundaries) {
   Write("lists/b.m3u", "/m/y.mp3\n#play%=20\n");
-  ReadPlaylistIntoList(ws, Write("lists/a.m3u", "#play%=50\n#include=b.m3u\n/m/x.mp3\n"));
+  ReadPlaylistIntoList(ws.list, ws.settings,
+                       Write("lists/a.m3u", "#play%=50\n#include=b.m3u\n/m/x.mp3\n"));
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/y.mp3", "50"}, {"/m/x.mp3", "20"}}));
 }
 
@@ -109,7 +110,7 @@ TEST_F(PlaylistTest, RelativeIncludesAndExistingEntriesResolveAgainstTheirPlayli
 
   // A relative playlist path is taken from the working folder.
   WorkingFolder inLists{In("lists")};
-  ReadPlaylistIntoList(ws, "a.m3u");
+  ReadPlaylistIntoList(ws.list, ws.settings, "a.m3u");
   EXPECT_EQ(RowsOf(ws), (Rows{{In("lists/sub/song.mp3"), "100"},
                               {In("lists/sub/song.mp3"), "100"},
                               {In("lists/not-there.mp3"), "100"},
@@ -122,13 +123,13 @@ TEST_F(PlaylistTest, DotDotResolvesWhereTheFileSystemDoes) {
   Write("real/other/inner.m3u", "../other/y.mp3\n");
   Write("real/lists/mix.m3u", "../music/x.mp3\n#include=../other/inner.m3u\n./../music/x.mp3\n");
   ASSERT_EQ(::symlink(In("real/lists").c_str(), In("lists").c_str()), 0);
-  ReadPlaylistIntoList(ws, In("lists/mix.m3u"));
+  ReadPlaylistIntoList(ws.list, ws.settings, In("lists/mix.m3u"));
   EXPECT_EQ(RowsOf(ws), (Rows{{In("real/music/x.mp3"), "100"}, {In("real/other/y.mp3"), "100"}}));
 
   // Where folding names the same file, the folded text stays.
   Workspace plain;
   Write("real/lists/plain.m3u", "../music/x.mp3\n");
-  ReadPlaylistIntoList(plain, In("real/lists/plain.m3u"));
+  ReadPlaylistIntoList(plain.list, plain.settings, In("real/lists/plain.m3u"));
   EXPECT_EQ(RowsOf(plain), (Rows{{In("real/music/x.mp3"), "100"}}));
 }
 
@@ -159,7 +160,7 @@ TEST_F(PlaylistTest, LinesOtherToolsWrite) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ws.list.ClearList();
-    ReadPlaylistIntoList(ws, Write("m/list.m3u", c.text));
+    ReadPlaylistIntoList(ws.list, ws.settings, Write("m/list.m3u", c.text));
     EXPECT_EQ(RowsOf(ws), c.rows);
   }
 }
@@ -220,7 +221,7 @@ TEST_F(PlaylistTest, PlaylistsFromOlderWindowsTools) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ws.list.ClearList();
-    ReadPlaylistIntoList(ws, Write("m/list.m3u", c.text));
+    ReadPlaylistIntoList(ws.list, ws.settings, Write("m/list.m3u", c.text));
     EXPECT_EQ(RowsOf(ws), c.rows);
   }
   std::vector<std::string> lines;
@@ -229,8 +230,8 @@ TEST_F(PlaylistTest, PlaylistsFromOlderWindowsTools) {
 }
 
 TEST_F(PlaylistTest, EveryReadStartsAtOneHundred) {
-  ReadPlaylistIntoList(ws, Write("a.m3u", "#play%=10\n/m/a.mp3\n"));
-  ReadPlaylistIntoList(ws, Write("b.m3u", "/m/b.mp3\n"));
+  ReadPlaylistIntoList(ws.list, ws.settings, Write("a.m3u", "#play%=10\n/m/a.mp3\n"));
+  ReadPlaylistIntoList(ws.list, ws.settings, Write("b.m3u", "/m/b.mp3\n"));
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/a.mp3", "10"}, {"/m/b.mp3", "100"}}));
 }
 
@@ -238,14 +239,16 @@ TEST_F(PlaylistTest, AListIncludedTwiceIsReadTwice) {
   ws.settings.NoDuplication = false;
   Write("b.m3u", "/m/b.mp3\n");
   ASSERT_EQ(::symlink(".", In("here").c_str()), 0);
-  ReadPlaylistIntoList(ws, Write("a.m3u", "#include=b.m3u\n#play%=7\n#include=here/b.m3u\n"));
+  ReadPlaylistIntoList(ws.list, ws.settings,
+                       Write("a.m3u", "#include=b.m3u\n#play%=7\n#include=here/b.m3u\n"));
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.mp3", "100"}, {"/m/b.mp3", "7"}}));
 }
 
 TEST_F(PlaylistTest, ARateThatIsNoNumberNamesItsEntryAndItsPlaylist) {
   Write("lists/inner.m3u", "#play%=abc\n/m/a.mp3\n");
   ReadPlaylistIntoList(
-      ws, Write("lists/top.m3u", "#include=inner.m3u\n/m/b.mp3\n#play%=7\n/m/c.mp3\n"));
+      ws.list, ws.settings,
+      Write("lists/top.m3u", "#include=inner.m3u\n/m/b.mp3\n#play%=7\n/m/c.mp3\n"));
   ws.list.AddEntry("/m/d.mp3", "abc");
   const auto message = [&](std::size_t index) {
     try {
@@ -322,7 +325,7 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
     EXPECT_EQ(lines, std::vector<std::string>{"kept"});
-    EXPECT_THROW(ReadPlaylistIntoList(ws, c.top), Error);
+    EXPECT_THROW(ReadPlaylistIntoList(ws.list, ws.settings, c.top), Error);
     EXPECT_EQ(RowsOf(ws), (Rows{{"/m/earlier.mp3", "100"}}));
     EXPECT_EQ(CurrentFolder(), cwd);
   }
@@ -331,7 +334,7 @@ TEST_F(PlaylistTest, FailedReadsAddNothing) {
 TEST_F(PlaylistTest, FilesThatAreNotTextYieldTheirLines) {
   std::string text("/m/a.mp3\n\0\xff\xfe\x01garbage\r\n", 22);
   text += std::string(3'000'000, 'x') + ".mp3\n/m/b.mp3";
-  ReadPlaylistIntoList(ws, Write("bin.m3u", text));
+  ReadPlaylistIntoList(ws.list, ws.settings, Write("bin.m3u", text));
   ASSERT_EQ(ws.list.EntryCount(), 3u);
   EXPECT_EQ(ws.list.Entry(0).Path, "/m/a.mp3");
   EXPECT_EQ(ws.list.Entry(1).Path.size(), cwd.size() + 1 + 3'000'004);
@@ -340,7 +343,8 @@ TEST_F(PlaylistTest, FilesThatAreNotTextYieldTheirLines) {
 
 TEST_F(PlaylistTest, APipeIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(In("pipe.m3u").c_str(), 0600), 0);
-  EXPECT_THROW(ReadPlaylistIntoList(ws, Write("a.m3u", "#include=pipe.m3u\n")), IoError);
+  EXPECT_THROW(ReadPlaylistIntoList(ws.list, ws.settings, Write("a.m3u", "#include=pipe.m3u\n")),
+               IoError);
 }
 
 Workspace& Filled(Workspace& ws, const Rows& rows) {
@@ -389,31 +393,33 @@ TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
   ws.status = [&](const std::string& s) { statuses.push_back(s); };
   const std::string file = In("saved.m3u");
   WriteFile(file, "older content, no backup kept");
-  SaveOriginalPlaylist(ws, file);
+  SaveOriginalPlaylist(ws.list, file, ws.settings, ws.syntax, ws);
   EXPECT_EQ(statuses, (std::vector<std::string>{std::string(kSaving), ""}));
   EXPECT_FALSE(testing::Exists(In("saved.bak")));
 
   Workspace back;
-  ReadPlaylistIntoList(back, file);
+  ReadPlaylistIntoList(back.list, back.settings, file);
   EXPECT_EQ(RowsOf(back), rows);
 
   ws.settings.LineEnd = leLf;
-  SaveOriginalPlaylist(ws, file);
+  SaveOriginalPlaylist(ws.list, file, ws.settings, ws.syntax, ws);
   EXPECT_EQ(ReadFile(file).find('\r'), std::string::npos);
   Workspace lf;
-  ReadPlaylistIntoList(lf, file);
+  ReadPlaylistIntoList(lf.list, lf.settings, file);
   EXPECT_EQ(RowsOf(lf), rows);
 }
 
 TEST_F(PlaylistTest, SaveIntoAMissingFolderFailsAndKeepsTheStatus) {
   std::vector<std::string> statuses;
   ws.status = [&](const std::string& s) { statuses.push_back(s); };
-  EXPECT_THROW(SaveOriginalPlaylist(ws, In("no/such/folder/x.m3u")), IoError);
+  EXPECT_THROW(
+      SaveOriginalPlaylist(ws.list, In("no/such/folder/x.m3u"), ws.settings, ws.syntax, ws),
+      IoError);
   EXPECT_EQ(statuses, std::vector<std::string>{std::string(kSaving)});
 
   // A song is never replaced by the list.
   WriteFile(In("song.mp3"), "ID3");
-  EXPECT_THROW(SaveOriginalPlaylist(ws, In("song.mp3")), IoError);
+  EXPECT_THROW(SaveOriginalPlaylist(ws.list, In("song.mp3"), ws.settings, ws.syntax, ws), IoError);
   EXPECT_EQ(ReadFile(In("song.mp3")), "ID3");
 }
 

@@ -162,7 +162,7 @@ TEST_F(TrackOutputTest, OurReaderReadsTheOutputBackWithEveryEntryAndRate) {
   MakeM3uOutput(w);
 
   Workspace back;
-  ReadPlaylistIntoList(back, w.OutputFileName);
+  ReadPlaylistIntoList(back.list, back.settings, w.OutputFileName);
   ASSERT_EQ(back.list.EntryCount(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(back.list.Entry(i).Path, paths[i]);
@@ -171,7 +171,7 @@ TEST_F(TrackOutputTest, OurReaderReadsTheOutputBackWithEveryEntryAndRate) {
   // Included under a play-rate line, the entries take that rate.
   WriteFile(dir.file("top.m3u"), "#play%=40\r\n#include=mix.m3u\r\n");
   Workspace included;
-  ReadPlaylistIntoList(included, dir.file("top.m3u"));
+  ReadPlaylistIntoList(included.list, included.settings, dir.file("top.m3u"));
   ASSERT_EQ(included.list.EntryCount(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(included.list.Entry(i).Path, paths[i]);
@@ -193,9 +193,9 @@ TEST_F(TrackOutputTest, WithBothOptionsOffNoTagIsRead) {
 TEST_F(TrackOutputTest, TheSavedListStaysAsItWas) {
   AddArtists({3});
   w.list.SetPercent(1, "30");
-  SaveOriginalPlaylist(w, dir.file("off.m3u"));
+  SaveOriginalPlaylist(w.list, dir.file("off.m3u"), w.settings, w.syntax, w);
   w.settings.ExtInf = w.settings.SpreadArtists = true;
-  SaveOriginalPlaylist(w, dir.file("on.m3u"));
+  SaveOriginalPlaylist(w.list, dir.file("on.m3u"), w.settings, w.syntax, w);
   EXPECT_EQ(ReadFile(dir.file("on.m3u")), ReadFile(dir.file("off.m3u")));
   EXPECT_TRUE(requests.empty());
 }

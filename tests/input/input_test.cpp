@@ -15,10 +15,10 @@
 namespace quillarno {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFile;
 using testing::Rows;
 using testing::RowsOf;
+using testing::TempDir;
+using testing::WriteFile;
 using Texts = std::vector<std::string>;
 
 // Music/ holds b.mp3, A.mp3, list.m3u (two entries elsewhere, rated 40) and Live/c.mp4.
@@ -362,9 +362,7 @@ TEST(OutputDialogFolder, FolderOfTheOutputFileWithoutItsSeparator) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
-    Workspace ws(c.syntax);
-    ws.OutputFileName = c.output;
-    EXPECT_EQ(OutputDialogFolder(ws), c.folder);
+    EXPECT_EQ(OutputDialogFolder(c.output, c.syntax), c.folder);
   }
 }
 
