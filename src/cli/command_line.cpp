@@ -21,10 +21,13 @@ constexpr const char* kFooter =
 them on the window's input box: a folder is searched, a playlist (.m3u, .m3u8) is read with its
 play rates, anything else is ignored. The inputs are gathered once; --list, --save-list and -o
 act on that one list, in that order.
+
 --path url writes each entry as a percent-encoded file:// URL, which VLC, mpv, ogg123 and
 audacious read (names with "#", "%" or Shift_JIS bytes included); mpg123 and mplayer do not.
 --line-ends lf suits GStreamer's gst-play, which takes a CR for part of the name.
+
 After writing, a warning counts the lines that name no file from where their playlist lies.
+
 Exit status: 0 done; 1 a failure, nothing found in the inputs among them (a message on standard
 error); 2 a usage error.)";
 
@@ -71,6 +74,9 @@ CLI::Validator Choices(std::vector<std::string> names) {
   return CLI::IsMember(std::move(names)).description("");
 }
 
+// A range that the option's own help text states, so that the option shows as "N" alone.
+CLI::Validator Between(int low, int high) { return CLI::Range(low, high).description(""); }
+
 std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
   auto app = std::make_unique<CLI::App>(kDescription, "quillarno-cli");
   app->footer(kFooter);
@@ -88,9 +94,9 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
                 ->check(Choices({"shuffle", "randomize", "in-order"}));
   g.usePercent = a.add_flag("--use-percent", v.flag, "play rates filter shuffle and in-order");
   g.noUsePercent = a.add_flag("--no-use-percent", v.flag, "play rates do not (the default)");
-  g.count = a.add_option("--count", v.count, "output length (default: entries, at most 32767)")
+  g.count = a.add_option("--count", v.count, "output length, 0 to 32767 (default: the entries)")
                 ->type_name("N")
-                ->check(CLI::Range(0, 32767));
+                ->check(Between(0, 32767));
   g.path = a.add_option("--path", v.path, "how entry paths are written (default output)")
                ->type_name("name|input|output|absolute|url")
                ->check(Choices({"name", "input", "output", "absolute", "url"}));
@@ -104,20 +110,21 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
               ->type_name("LIST");
   g.duplicates = a.add_flag("--duplicates", v.flag, "list a path again");
   g.noDuplicates = a.add_flag("--no-duplicates", v.flag, "list each path once (the default)");
-  g.divideList = a.add_option("--divide-list", v.divideList, "divide into files of N entries")
-                     ->type_name("N")
-                     ->check(CLI::Range(1, 32767));
-  g.divideFiles = a.add_option("--divide-files", v.divideFiles, "divide into N files")
+  g.divideList =
+      a.add_option("--divide-list", v.divideList, "divide into files of N entries (1 to 32767)")
+          ->type_name("N")
+          ->check(Between(1, 32767));
+  g.divideFiles = a.add_option("--divide-files", v.divideFiles, "divide into N files (1 to 32767)")
                       ->type_name("N")
-                      ->check(CLI::Range(1, 32767));
+                      ->check(Between(1, 32767));
   g.divideList->excludes(g.divideFiles);
   g.noDivide = a.add_flag("--no-divide", v.flag, "write one file (the default)");
-  g.digits = a.add_option("--digits", v.digits, "digits of the file numbers (default 1)")
+  g.digits = a.add_option("--digits", v.digits, "digits of the file numbers, 1 to 10 (default 1)")
                  ->type_name("N")
-                 ->check(CLI::Range(1, 10));
-  g.start = a.add_option("--start", v.start, "number of the first file (default 1)")
+                 ->check(Between(1, 10));
+  g.start = a.add_option("--start", v.start, "number of the first file, 0 to 32767 (default 1)")
                 ->type_name("N")
-                ->check(CLI::Range(0, 32767));
+                ->check(Between(0, 32767));
   g.lineEnds =
       a.add_option("--line-ends", v.lineEnds, "line ends of the files written (default crlf)")
           ->type_name("crlf|lf")
