@@ -82,12 +82,13 @@ void ShowSearchProgress(const Feedback& feedback, const std::string& folder) {
 GatherResult GatherFolder(Workspace& workspace, std::string folder) {
   if (!EndsWithSeparator(folder)) folder += PathSeparator();
 
-  // The walk reads each folder once and keeps what it holds for the listing below.
+  // The walk reads each folder once, on worker threads, and keeps what it holds for the listing
+  // below; the status text and the events run here.
   std::vector<FolderContents> folders;
   const bool walked = workspace.settings.AddSubFolder;
   if (walked) {
-    WalkFolders(folder, folders,
-                [&workspace](const std::string& f) { ShowSearchProgress(workspace, f); });
+    WalkFoldersInParallel(folder, folders,
+                          [&workspace](const std::string& f) { ShowSearchProgress(workspace, f); });
   } else {
     folders.push_back({folder, {}, {}});
   }

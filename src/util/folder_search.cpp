@@ -1,20 +1,32 @@
 #include "util/folder_search.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "util/parallel.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 
@@ -38,10 +50,10 @@ FolderPtr OpenFolder(std::string_view folder) {
 
 enum class EntryType { kFile, kFolder, kOther };
 
-// What an entry is, links followed. The folder's own record usually tells; only links and
-// entries of unknown type cost a stat.
-EntryType TypeOf(DIR* folder, const dirent& entry) {
-  switch (entry.d_type) {
+// What an entry of the folder open as `folder` is, links followed. The folder's own record
+// (`type`, a d_type) usually tells; only links and entries of unknown type cost a stat.
+EntryType TypeOf(int folder, const char* name, unsigned char type) {
+  switch (type) {
     case DT_REG:
       return EntryType::kFile;
     case DT_DIR:
@@ -49,7 +61,7 @@ EntryType TypeOf(DIR* folder, const dirent& entry) {
     case DT_LNK:
     case DT_UNKNOWN: {
       struct stat st {};
-      if (::fstatat(::dirfd(folder), entry.d_name, &st, 0) != 0) return EntryType::kOther;
+      if (::fstatat(folder, name, &st, 0) != 0) return EntryType::kOther;
       if (S_ISREG(st.st_mode)) return EntryType::kFile;
       if (S_ISDIR(st.st_mode)) return EntryType::kFolder;
       return EntryType::kOther;
@@ -57,6 +69,10 @@ EntryType TypeOf(DIR* folder, const dirent& entry) {
     default:
       return EntryType::kOther;
   }
+}
+
+EntryType TypeOf(DIR* folder, const dirent& entry) {
+  return TypeOf(::dirfd(folder), entry.d_name, entry.d_type);
 }
 
 // A file is read-only when nobody may write it (no write bit in its mode), whoever asks: what
@@ -189,19 +205,28 @@ std::string MountedType(dev_t device) {
 
 // The file systems that the kernel makes up from its own state (proc, sysfs, devtmpfs and their
 // like), each device asked once: they hold no music, and /proc leads through every process's
-// root folder back into every other file system.
+// root folder back into every other file system. May be asked from several threads.
 class PseudoFileSystems {
  public:
   bool Contains(const std::string& folder, dev_t device) {
-    const auto known = devices_.find(device);
-    if (known != devices_.end()) return known->second;
-    return devices_[device] = IsPseudo(folder, device);
+    return Contains(device, [&folder](struct statfs& fs) { return ::statfs(folder.c_str(), &fs); });
+  }
+  // `statFs(fs)` fills `fs` for a folder on `device` and returns what statfs returns.
+  template <typename StatFsFn>
+  bool Contains(dev_t device, StatFsFn&& statFs) {
+    {
+      const std::lock_guard lock(mutex_);
+      const auto known = devices_.find(device);
+      if (known != devices_.end()) return known->second;
+    }
+    struct statfs fs {};
+    const bool pseudo = statFs(fs) == 0 && IsPseudo(fs, device);
+    const std::lock_guard lock(mutex_);
+    return devices_.emplace(device, pseudo).first->second;
   }
 
  private:
-  static bool IsPseudo(const std::string& folder, dev_t device) {
-    struct statfs fs {};
-    if (::statfs(folder.c_str(), &fs) != 0) return false;
+  static bool IsPseudo(const struct statfs& fs, dev_t device) {
     switch (static_cast<unsigned long>(fs.f_type)) {
       case PROC_SUPER_MAGIC:
       case SYSFS_MAGIC:
@@ -227,6 +252,7 @@ class PseudoFileSystems {
     }
   }
 
+  std::mutex mutex_;
   std::unordered_map<dev_t, bool> devices_;
 };
 
@@ -270,6 +296,310 @@ void StartWalk(std::string_view folder, std::vector<std::string>& list,
   if (id) state.visited.insert(*id);
   // A start on a pseudo file system is read, but nothing below it: every folder there is on it.
   Walk(start, list, contents, onFolder, state, !id || !state.pseudo.Contains(start, id->device));
+}
+
+// A walk whose folders are read on worker threads, while the calling thread takes them in the
+// order of the sequential walk above. The workers read each folder (by device and inode) once,
+// by whichever path reaches it first, and open each sub-folder by its name relative to its open
+// parent, which asks the file system for one name instead of a whole path; the calling thread
+// then decides, in walk order, which path enters which folder, exactly as Walk does. A folder's
+// entries are the same by whatever path it is read, so the result is that of Walk.
+class ParallelWalk {
+ public:
+  ParallelWalk(std::string start, std::vector<FolderContents>& contents,
+               const EntryCallback& onFolder)
+      : start_(std::move(start)), contents_(contents), onFolder_(onFolder) {}
+  ParallelWalk(const ParallelWalk&) = delete;
+  ParallelWalk& operator=(const ParallelWalk&) = delete;
+  ~ParallelWalk() { Stop(); }
+
+  void Run();
+
+ private:
+  // A path through this many links or more is checked as the sequential walk meets it: the
+  // system follows at most 40 links in resolving one path.
+  static constexpr int kLinksChecked = 8;
+  static constexpr auto kAnnounceEvery = std::chrono::milliseconds(40);
+
+  struct Node;
+  struct SubFolder {
+    std::string name;
+    bool link;             // the entry is a symbolic link
+    bool opened = false;   // `node` is known
+    Node* node = nullptr;  // the folder it leads to; none on a pseudo file system
+  };
+  struct Node {
+    std::optional<FolderId> id;   // none when it could not be told
+    bool ready = false;           // read, or found unreadable
+    FolderContents files;         // its folder text stays empty: the walk order gives the path
+    std::vector<SubFolder> subs;  // set once, when the folder is read
+  };
+  struct Descriptor {
+    explicit Descriptor(int d) : fd(d) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { ::close(fd); }
+    int fd;
+  };
+  // Open `sub` from its folder, open as `parent`, and read it if it is new; with no parent, read
+  // the start folder.
+  struct Task {
+    SubFolder* sub;
+    std::shared_ptr<const Descriptor> parent;
+  };
+
+  void Work();
+  void Open(const Task& task);
+  // Reads the folder open as `fd` (which it closes; -1: none) into `node`.
+  void Read(Node& node, int fd, bool descend);
+  // Waits until `done()` holds (asked under the lock), telling onFolder of `folder` after every
+  // kAnnounceEvery of waiting.
+  template <typename DoneFn>
+  void WaitFor(DoneFn&& done, const std::string& folder);
+  void Announce(const std::string& folder) {
+    if (onFolder_) onFolder_(folder);
+  }
+  void Stop();
+
+  const std::string start_;
+  std::vector<FolderContents>& contents_;
+  const EntryCallback& onFolder_;
+  PseudoFileSystems pseudo_;
+  bool descendStart_ = true;
+
+  std::mutex mutex_;
+  std::condition_variable work_;      // a task came, or the walk stops
+  std::condition_variable progress_;  // a folder was read or opened
+  std::deque<Node> nodes_;            // never moved: tasks and sub-folders point into it
+  std::unordered_map<FolderId, Node*, FolderIdHash> byId_;
+  std::vector<Task> tasks_;  // the last first, so that the workers go depth first
+  std::exception_ptr failure_;
+  std::atomic<bool> stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+void ParallelWalk::Run() {
+  const auto startId = IdOf(start_);
+  descendStart_ = !startId || !pseudo_.Contains(start_, startId->device);
+  Node& root = nodes_.emplace_back();
+  root.id = startId;
+  if (startId) byId_.emplace(*startId, &root);
+  const std::size_t count = std::min<std::size_t>(64, std::max<std::size_t>(4, ProcessorCount()));
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      threads_.emplace_back(&ParallelWalk::Work, this);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads_.empty()) {
+    std::vector<std::string> list;
+    StartWalk(start_, list, &contents_, onFolder_);
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    tasks_.push_back({nullptr, nullptr});
+  }
+  work_.notify_one();
+
+  VisitedFolders visited;
+  if (startId) visited.insert(*startId);
+  struct Frame {
+    Node* node;
+    std::size_t next;  // the sub-folder to take next
+    std::string path;
+    int links;  // links on the way from the start
+  };
+  std::vector<Frame> frames;
+  const auto enter = [&](Node& node, std::string path, int links) {
+    Announce(path);
+    WaitFor([&node] { return node.ready; }, path);
+    // Copied here: memory that a worker's own heap held would not be reused by this thread once
+    // freed.
+    contents_.push_back(FolderContents{path, node.files.names, node.files.regular});
+    node.files = FolderContents();
+    frames.push_back({&node, 0, std::move(path), links});
+  };
+  enter(root, start_, 0);
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    // Read by now, so its sub-folders stay as they are.
+    std::vector<SubFolder>& subs = frame.node->subs;
+    if (frame.next == subs.size()) {
+      frames.pop_back();
+      continue;
+    }
+    SubFolder& sub = subs[frame.next++];
+    WaitFor([&sub] { return sub.opened; }, frame.path);
+    if (sub.node == nullptr) continue;  // on a pseudo file system
+    const std::string_view parent = FolderPart(frame.path);
+    std::string path;
+    path.reserve(parent.size() + sub.name.size() + 1);
+    path.append(parent).append(sub.name).push_back(PathSeparator());
+    const int links = frame.links + (sub.link ? 1 : 0);
+    const std::optional<FolderId> id = sub.node->id;  // set before the node was shared
+    // A folder that the sequential walk cannot stat by its path is listed, but neither read nor
+    // counted as entered.
+    struct stat st {};
+    if (!id || path.size() >= PATH_MAX ||
+        (links >= kLinksChecked && ::stat(path.c_str(), &st) != 0)) {
+      Announce(path);
+      contents_.push_back(FolderContents{std::move(path), {}, {}});
+      continue;
+    }
+    if (!visited.insert(*id).second) continue;
+    enter(*sub.node, std::move(path), links);
+  }
+}
+
+template <typename DoneFn>
+void ParallelWalk::WaitFor(DoneFn&& done, const std::string& folder) {
+  std::unique_lock lock(mutex_);
+  auto deadline = std::chrono::steady_clock::now() + kAnnounceEvery;
+  while (!done()) {
+    if (failure_) std::rethrow_exception(failure_);
+    if (progress_.wait_until(lock, deadline) == std::cv_status::timeout && !done()) {
+      lock.unlock();
+      Announce(folder);
+      lock.lock();
+      deadline = std::chrono::steady_clock::now() + kAnnounceEvery;
+    }
+  }
+}
+
+void ParallelWalk::Work() {
+  try {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+        if (stop_) return;
+        task = std::move(tasks_.back());
+        tasks_.pop_back();
+      }
+      Open(task);
+    }
+  } catch (...) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+    progress_.notify_all();
+  }
+}
+
+void ParallelWalk::Open(const Task& task) {
+  if (task.sub == nullptr) {
+    const std::string_view folder = FolderPart(start_);
+    const int fd = folder.find('\0') != npos
+                       ? -1
+                       : ::open(folder.empty() ? "." : std::string(folder).c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Read(nodes_.front(), fd, descendStart_);
+    return;
+  }
+  const int parent = task.parent->fd;
+  const char* name = task.sub->name.c_str();  // fixed since its folder was read
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::optional<FolderId> id;
+  if (fd >= 0) {
+    // The device and inode the system holds for an open folder: no round trip to a network
+    // file system, whose answer could not change them.
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &sx) == 0) {
+      id = FolderId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+    }
+  } else {
+    struct stat st {};
+    if (::fstatat(parent, name, &st, 0) == 0) id = FolderId{st.st_dev, st.st_ino};
+  }
+  const bool pseudo = id && pseudo_.Contains(id->device, [&](struct statfs& fs) {
+    if (fd >= 0) return ::fstatfs(fd, &fs);
+    const int at = ::openat(parent, name, O_PATH | O_CLOEXEC);
+    const int result = at >= 0 ? ::fstatfs(at, &fs) : -1;
+    if (at >= 0) ::close(at);
+    return result;
+  });
+  Node* claimed = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!pseudo) {
+      if (const auto known = id ? byId_.find(*id) : byId_.end(); known != byId_.end()) {
+        task.sub->node = known->second;
+      } else {
+        claimed = &nodes_.emplace_back();
+        claimed->id = id;
+        if (id) byId_.emplace(*id, claimed);
+        task.sub->node = claimed;
+      }
+    }
+    task.sub->opened = true;
+  }
+  progress_.notify_all();
+  if (claimed != nullptr) {
+    Read(*claimed, fd, true);
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
+void ParallelWalk::Read(Node& node, int fd, bool descend) {
+  FolderContents files;
+  std::vector<SubFolder> subs;
+  if (fd >= 0) {
+    alignas(dirent64) char buffer[32 * 1024];
+    while (!stop_) {
+      const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
+      if (size <= 0) break;
+      for (ssize_t at = 0; at < size;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const std::string_view name(entry->d_name);
+        const EntryType type = TypeOf(fd, entry->d_name, entry->d_type);
+        if (type != EntryType::kFolder) {
+          files.Add(name, type == EntryType::kFile);
+        } else if (descend && !name.starts_with('.')) {  // "." and ".." are hidden names too
+          subs.push_back({std::string(name), entry->d_type == DT_LNK});
+        }
+      }
+    }
+  }
+  std::shared_ptr<const Descriptor> parent;
+  if (fd >= 0 && !subs.empty()) {
+    parent = std::make_shared<const Descriptor>(fd);
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+  std::size_t count = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    node.files = std::move(files);
+    node.subs = std::move(subs);
+    node.ready = true;
+    if (!stop_) {
+      count = node.subs.size();
+      for (std::size_t i = count; i-- > 0;) tasks_.push_back({&node.subs[i], parent});
+    }
+  }
+  progress_.notify_all();
+  if (count == 1) {
+    work_.notify_one();
+  } else if (count > 1) {
+    work_.notify_all();
+  }
+}
+
+void ParallelWalk::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+    tasks_.clear();
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 }  // namespace
@@ -380,6 +710,12 @@ void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
                  const EntryCallback& onFolder) {
   std::vector<std::string> list;
   StartWalk(folder, list, &contents, onFolder);
+}
+
+void WalkFoldersInParallel(std::string_view folder, std::vector<FolderContents>& contents,
+                           const EntryCallback& onFolder) {
+  ParallelWalk(std::string(folder), contents, onFolder).Run();
+  ::malloc_trim(0);
 }
 
 }  // namespace quillarno
