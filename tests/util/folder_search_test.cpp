@@ -478,5 +478,102 @@ TEST_F(FolderSearchTest, WalkFoldersLeavesPseudoFileSystemsOut) {
   EXPECT_EQ(list, Paths{"/proc/"});
 }
 
+// Every folder of a walk as text: its path, then each entry with whether it is a regular file.
+Paths Described(const std::vector<FolderContents>& contents) {
+  Paths described;
+  for (const FolderContents& c : contents) {
+    std::string text = c.folder + " |";
+    std::string_view rest = c.names;
+    for (std::size_t i = 0; !rest.empty(); ++i) {
+      const std::string_view name = rest.substr(0, rest.find('\0'));
+      rest.remove_prefix(name.size() + 1);
+      text.append(" ").append(name).append(c.regular.at(i) ? "" : "(other)");
+    }
+    described.push_back(std::move(text));
+  }
+  return described;
+}
+
+// The parallel walk gives what the sequential one gives, entry for entry and in the same order,
+// on a tree of case twins, Shift_JIS names, links to files and folders, links back up, folders
+// reached by several paths, a chain of links longer than the system resolves in one path,
+// pipes, hidden entries and a pseudo file system.
+TEST_F(FolderSearchTest, AParallelWalkGivesWhatTheSequentialWalkGives) {
+  const std::string root = folder + "lib/";
+  for (const char* f : {"Live", "live", "Artist/Album", "Artist/album", "\x95\x5c/\x83\x5c",
+                        "Artist/.hidden", "deep/a/b/c/d/e/f/g"}) {
+    MakeFolder("lib/" + std::string(f));
+  }
+  for (const char* f :
+       {"Song.mp3", "song.mp3", "SONG.MP3", "Live/a.mp3", "live/a.mp3", "Artist/Album/01.mp3",
+        "Artist/album/01.MP4", "\x95\x5c/\x83\x5c/x.mp3", "\x95\x5c/\x8c\x8e.mp3", ".hidden.mp3",
+        "Artist/.hidden/h.mp3", "deep/a/b/c/d/e/f/g/end.mp3", "cover.jpg"}) {
+    WriteFile(root + f, "");
+  }
+  ASSERT_EQ(::mkfifo((root + "pipe.mp3").c_str(), 0644), 0);
+  Link("Song.mp3", "lib/linked.mp3");
+  Link("missing.mp3", "lib/broken.mp3");
+  Link("..", "lib/Live/up");
+  Link("../Artist", "lib/live/artist");
+  Link("../../Artist/Album", "lib/deep/a/album");
+  Link("../deep/a/b", "lib/Artist/b");
+  if (IsFolder("/proc/self")) Link("/proc", "lib/proc");
+  // Outside the tree, a chain of 45 folders, each reached by a link from the one before.
+  for (int i = 0; i < 45; ++i) {
+    MakeFolder("chain/" + std::to_string(i));
+    WriteFile(folder + "chain/" + std::to_string(i) + "/song.mp3", "");
+    Link("../" + std::to_string(i + 1), "chain/" + std::to_string(i) + "/next");
+  }
+  Link(folder + "chain/0", "lib/chain");
+  // Two links at each level to the next: 2^12 paths to the last.
+  for (int level = 0; level < 12; ++level) {
+    MakeFolder("lib/levels/" + std::to_string(level));
+    for (const char* name : {"/x", "/y"}) {
+      Link("../" + std::to_string(level + 1), "lib/levels/" + std::to_string(level) + name);
+    }
+  }
+  MakeFolder("lib/levels/12");
+
+  std::vector<FolderContents> sequential;
+  Paths announcedInOrder;
+  WalkFolders(root, sequential, [&](const std::string& path) { announcedInOrder.push_back(path); });
+  ASSERT_GT(sequential.size(), 60u);
+  const Paths expected = Described(sequential);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<FolderContents> parallel;
+    Paths announced;
+    WalkFoldersInParallel(root, parallel, [&](const std::string& path) {
+      // A folder waited for is told of again.
+      if (announced.empty() || announced.back() != path) announced.push_back(path);
+    });
+    EXPECT_EQ(Described(parallel), expected);
+    EXPECT_EQ(announced, announcedInOrder);
+  }
+  // The start folder alone, and a start that does not exist.
+  for (const std::string& start : Paths{root + "Live/a.mp3/", folder + "missing/", "/proc/"}) {
+    SCOPED_TRACE(start);
+    std::vector<FolderContents> a, b;
+    WalkFolders(start, a);
+    WalkFoldersInParallel(start, b);
+    EXPECT_EQ(Described(b), Described(a));
+  }
+}
+
+// What the callback throws ends the walk at once and passes on; the workers have stopped.
+TEST_F(FolderSearchTest, ACallbackThatThrowsEndsAParallelWalk) {
+  for (int i = 0; i < 200; ++i) MakeFolder("lib/" + std::to_string(i) + "/x");
+  struct Stop {};
+  std::vector<FolderContents> contents;
+  int told = 0;
+  EXPECT_THROW(WalkFoldersInParallel(folder + "lib/", contents,
+                                     [&](const std::string&) {
+                                       if (++told == 10) throw Stop{};
+                                     }),
+               Stop);
+  EXPECT_EQ(told, 10);
+  EXPECT_EQ(contents.size(), 9u);
+}
+
 }  // namespace
 }  // namespace quillarno
