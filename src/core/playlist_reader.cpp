@@ -133,6 +133,9 @@ class PlaylistGraph {
     std::size_t lineCount = 0;  // lines of the expansion, include lines replaced
     std::size_t byteCount = 0;
     bool open = false;  // on the chain of includes being read
+    // The last play-rate line of the expansion, and the node whose file holds it (-1: none).
+    std::string_view lastRate;
+    int lastRateNode = -1;
   };
 
   explicit PlaylistGraph(const std::string& fullPath) { root_ = Load(fullPath, 0); }
@@ -141,9 +144,20 @@ class PlaylistGraph {
   // tells how the text gives the entry, relative to the folder of `node`'s playlist.
   template <typename LineFn>
   void ForEachLine(LineFn&& line) const {
-    Expand(root_, line);
+    const auto always = [](int) { return true; };
+    const auto nothing = [](int) {};
+    Expand(root_, line, always, nothing);
+  }
+  // As ForEachLine, asking `enter(node)` before the lines of each playlist (by its node's index),
+  // the top one too: where it says false, they are left out. `leave(node)` is told when they
+  // have all been given.
+  template <typename LineFn, typename EnterFn, typename LeaveFn>
+  void ForEachLine(LineFn&& line, EnterFn&& enter, LeaveFn&& leave) const {
+    Expand(root_, line, enter, leave);
   }
   std::size_t LineCount() const { return nodes_[root_].lineCount; }
+  std::size_t NodeCount() const { return nodes_.size(); }
+  const Node& NodeAt(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
 
  private:
   int Load(const std::string& path, int depth) {
@@ -166,7 +180,7 @@ class PlaylistGraph {
     }
 
     const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{path, identity, std::move(text), {}, {}, 0, 0, true});
+    nodes_.push_back(Node{path, identity, std::move(text), {}, {}, 0, 0, true, {}, -1});
     byIdentity_.emplace(identity, index);
     chain_.push_back(index);
 
@@ -186,6 +200,8 @@ class PlaylistGraph {
     lines.reserve(count);
     std::size_t lineCount = 0;
     std::size_t byteCount = 0;
+    std::string_view lastRate;
+    int lastRateNode = -1;
     const std::string_view buffer = nodes_[index].text;
     const auto checkBounds = [&] {
       if (lineCount > kMaxPlaylistLines || byteCount > kMaxPlaylistBytes) {
@@ -206,11 +222,19 @@ class PlaylistGraph {
           include = std::move(*other);
         }
         const int child = Load(include, depth + 1);
+        if (nodes_[child].lastRateNode >= 0) {
+          lastRate = nodes_[child].lastRate;
+          lastRateNode = nodes_[child].lastRateNode;
+        }
         lineCount += nodes_[child].lineCount;
         byteCount += nodes_[child].byteCount;
         lines.push_back({offset, size, child});
         checkBounds();
         return;
+      }
+      if (IsPlayRateLine(line, nullptr)) {
+        lastRate = line;
+        lastRateNode = index;
       }
       std::int32_t kind = Line::kAsItIs;
       std::size_t bytes = line.size();
@@ -234,6 +258,8 @@ class PlaylistGraph {
     node.resolved = std::move(resolved);
     node.lineCount = lineCount;
     node.byteCount = byteCount;
+    node.lastRate = lastRate;
+    node.lastRateNode = lastRateNode;
     return index;
   }
 
@@ -277,8 +303,9 @@ class PlaylistGraph {
     return std::nullopt;
   }
 
-  template <typename LineFn>
-  void Expand(int index, LineFn& line) const {
+  template <typename LineFn, typename EnterFn, typename LeaveFn>
+  void Expand(int index, LineFn& line, EnterFn& enter, LeaveFn& leave) const {
+    if (!enter(index)) return;
     const Node& node = nodes_[index];
     const std::string_view content = node.text;
     for (const Line& l : node.lines) {
@@ -294,12 +321,13 @@ class PlaylistGraph {
           break;
         default:
           if (l.kind >= 0) {
-            Expand(l.kind, line);
+            Expand(l.kind, line, enter, leave);
           } else {
             line(node.resolved[static_cast<std::size_t>(-4 - l.kind)], LineUse::kResolved, node);
           }
       }
     }
+    leave(index);
   }
 
   std::deque<Node> nodes_;  // never moved: lines are views into their texts
@@ -343,16 +371,19 @@ void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const s
   const std::string workingFolder = CurrentFolder();
   std::string currentPercent = "100";
   list.SetRateOrigin({}, {});
-  graph.ForEachLine([&](std::string_view line, LineUse use, const PlaylistGraph::Node& node) {
+  const auto takeRate = [&](std::string_view rate, const PlaylistGraph::Node& node) {
+    currentPercent = rate;
+    // A rate that is no number fails only where it is used; the error then names its playlist.
+    if (ParseInteger(rate)) {
+      list.SetRateOrigin({}, {});
+    } else {
+      list.SetRateOrigin(node.path, currentPercent);
+    }
+  };
+  const auto line = [&](std::string_view line, LineUse use, const PlaylistGraph::Node& node) {
     std::string_view rate;
     if (IsPlayRateLine(line, &rate)) {
-      currentPercent = rate;
-      // A rate that is no number fails only where it is used; the error then names its playlist.
-      if (ParseInteger(rate)) {
-        list.SetRateOrigin({}, {});
-      } else {
-        list.SetRateOrigin(node.path, currentPercent);
-      }
+      takeRate(rate, node);
       return;
     }
     if (line.empty() || line.front() == '#') return;
@@ -378,7 +409,35 @@ void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const s
     }
     if (!AcceptsExtension(entry, settings)) return;
     list.AddEntry(std::move(entry), currentPercent);
-  });
+  };
+  // Without duplicates, a playlist that has been given to its end once adds nothing when it is
+  // included again: its every entry is registered, or was refused for its extension, as it would
+  // be again. Only its last play rate counts then. Where the list refused one of its entries
+  // for a line break, which is counted at each refusal, it is given again.
+  struct Given {
+    bool whole = false;  // given to its end, nothing counted
+    std::size_t refusalsBefore = 0;
+  };
+  std::vector<Given> given(graph.NodeCount());
+  const bool noDuplication = settings.NoDuplication;
+  const auto enter = [&](int index) {
+    Given& g = given[static_cast<std::size_t>(index)];
+    if (noDuplication && g.whole) {
+      const PlaylistGraph::Node& node = graph.NodeAt(index);
+      std::string_view rate;
+      if (node.lastRateNode >= 0 && IsPlayRateLine(node.lastRate, &rate)) {
+        takeRate(rate, graph.NodeAt(node.lastRateNode));
+      }
+      return false;
+    }
+    g.refusalsBefore = list.LineBreakRefusals();
+    return true;
+  };
+  const auto leave = [&](int index) {
+    Given& g = given[static_cast<std::size_t>(index)];
+    g.whole = list.LineBreakRefusals() == g.refusalsBefore;
+  };
+  graph.ForEachLine(line, enter, leave);
   list.SetRateOrigin({}, {});
 }
 

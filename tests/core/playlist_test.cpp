@@ -244,6 +244,73 @@ TEST_F(PlaylistTest, AListIncludedTwiceIsReadTwice) {
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.mp3", "100"}, {"/m/b.mp3", "7"}}));
 }
 
+// Without duplicates a playlist included again after it was read to its end adds nothing, as
+// reading it again would: the entries are those of the whole expansion, each path the first time,
+// with the rate then in force; the last rate of a list left out still counts after it.
+TEST_F(PlaylistTest, AListIncludedAgainWithoutDuplicatesGivesWhatTheWholeExpansionGives) {
+  ASSERT_EQ(::symlink(".", In("here").c_str()), 0);
+  Write("c.m3u", "/m/c.mp3\n#play%=30\n/m/c2.mp3\n");
+  Write("b.m3u", "/m/b.mp3\n#include=c.m3u\n/m/b2.mp3\n#play%=x\n");
+  Write("d.m3u", "/m/b.mp3\n/m/d.mp3\n");
+  Write("e.m3u", "#EXTM3U\n");
+  const std::string top =
+      Write("a.m3u",
+            "#include=b.m3u\n/m/a.mp3\n#play%=5\n#include=here/b.m3u\n/m/after-b.mp3\n"
+            "#play%=6\n#include=c.m3u\n/m/after-c.mp3\n#include=d.m3u\n#include=here/./d.m3u\n"
+            "#include=e.m3u\n#include=e.m3u\n/m/last.mp3\n");
+  // What the whole expansion gives, each path the first time.
+  std::vector<std::string> lines;
+  ReadPlaylistLines(top, lines);
+  Rows expected;
+  std::string rate = "100";
+  for (const std::string& line : lines) {
+    std::string_view rest;
+    if (IsPlayRateLine(line, &rest)) {
+      rate = rest;
+    } else if (!line.empty() && line[0] != '#' &&
+               std::none_of(expected.begin(), expected.end(),
+                            [&](const auto& row) { return row.first == line; })) {
+      expected.push_back({line, rate});
+    }
+  }
+  ASSERT_EQ(expected.size(), 9u);
+  ReadPlaylistIntoList(ws.list, ws.settings, top);
+  EXPECT_EQ(RowsOf(ws), expected);
+  // The entry after the list left out has the rate that was not a number, and names its list.
+  try {
+    EntryPercent(ws.list, 5);
+    ADD_FAILURE() << "no error";
+  } catch (const ConversionError& e) {
+    EXPECT_NE(std::string(e.what()).find(In("b.m3u")), std::string::npos) << e.what();
+  }
+}
+
+// 22 levels, each including the next twice through two links to its own folder: four million
+// visits of the one entry if expanded. Without duplicates each list is given once; with
+// duplicates the expansion is whole (here at 10 levels).
+TEST_F(PlaylistTest, IncludesThatMultiplyAreGivenOnceWithoutDuplicates) {
+  std::filesystem::create_directory(In("bomb"));
+  ASSERT_EQ(::symlink(".", In("bomb/a").c_str()), 0);
+  ASSERT_EQ(::symlink(".", In("bomb/b").c_str()), 0);
+  const auto make = [&](int levels) {
+    for (int level = 0; level < levels; ++level) {
+      const std::string next = std::to_string(level + 1) + ".m3u";
+      Write("bomb/" + std::to_string(level) + ".m3u",
+            "#include=a/" + next + "\n#include=b/" + next + "\n");
+    }
+    Write("bomb/" + std::to_string(levels) + ".m3u", "#play%=7\n/m/leaf.mp3\n");
+    return In("bomb/0.m3u");
+  };
+  ReadPlaylistIntoList(ws.list, ws.settings, make(22));
+  ws.list.AddEntry("/m/next.mp3");
+  EXPECT_EQ(RowsOf(ws), (Rows{{"/m/leaf.mp3", "7"}, {"/m/next.mp3", "100"}}));
+
+  Workspace all;
+  all.settings.NoDuplication = false;
+  ReadPlaylistIntoList(all.list, all.settings, make(10));
+  EXPECT_EQ(all.list.EntryCount(), 1u << 10);
+}
+
 TEST_F(PlaylistTest, ARateThatIsNoNumberNamesItsEntryAndItsPlaylist) {
   Write("lists/inner.m3u", "#play%=abc\n/m/a.mp3\n");
   ReadPlaylistIntoList(
