@@ -319,7 +319,7 @@ class ParallelWalk {
   // A path through this many links or more is checked as the sequential walk meets it: the
   // system follows at most 40 links in resolving one path.
   static constexpr int kLinksChecked = 8;
-  static constexpr auto kAnnounceEvery = std::chrono::milliseconds(40);
+  static constexpr auto kAnnounceEvery = std::chrono::milliseconds(100);
 
   struct Node;
   struct SubFolder {

@@ -113,7 +113,7 @@ void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
 // for each processor, as most of a walk is waiting for the file system): the same folders with
 // the same contents in the same order, each folder entered once by the first path in walk order
 // that reaches it. `onFolder` is called on the calling thread only, for each folder in walk order
-// just before it is appended, and again for the folder the walk waits for after each 40 ms of
+// just before it is appended, and again for the folder the walk waits for after each 100 ms of
 // waiting, so that a caller that lets events run there stays responsive on a slow file system.
 // What `onFolder` throws stops the workers, and passes on once they have stopped.
 void WalkFoldersInParallel(std::string_view folder, std::vector<FolderContents>& contents,
