@@ -144,6 +144,33 @@ TEST_F(SortedPathsTest, FoundFilesOrderAsSortedPathsDoes) {
   }
 }
 
+// Enough files to be sorted in parts on several threads: each path twice, the copies far apart
+// (in other parts), case twins and accents among them; the order is that of SortedPaths.
+TEST_F(SortedPathsTest, FoundFilesSortedInPartsKeepEachPathOnce) {
+  const std::vector<std::string> stems = {"a", "A", "ä", "b", "côte", "coté", "\x83\x41"};
+  std::vector<std::pair<std::string, std::string>> files;  // folder, name
+  for (int i = 0; i < 12000; ++i) {
+    const std::string folder = "F" + std::to_string(i % 37) + "/";
+    files.emplace_back(folder, stems[i % stems.size()] + std::to_string(i / 7) + ".mp3");
+  }
+  std::mt19937 random(11);
+  std::vector<std::pair<std::string, std::string>> twice = files;
+  twice.insert(twice.end(), files.begin(), files.end());
+  std::shuffle(twice.begin(), twice.end(), random);
+  FoundFiles found("/lib/");
+  SortedPaths expect;
+  for (const auto& [folder, name] : twice) {
+    found.BeginFolder(folder);
+    found.AddName(name);
+    expect.Add("/lib/" + folder + name);
+  }
+  found.Sort();
+  Paths paths;
+  for (std::size_t i = 0; i < found.size(); ++i) paths.push_back(found.Path(i));
+  EXPECT_EQ(paths.size(), files.size());
+  EXPECT_EQ(paths, expect.Paths());
+}
+
 TEST_F(SortedPathsTest, AMillionFoundFilesKeepTheirOrder) {
   // Artist 0000/Album 000/Track 000.mp3 and its upper-case twin: paths that differ in their
   // digits and letter case only, so that their order is known without the collator: case-blind,
