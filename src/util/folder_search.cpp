@@ -348,6 +348,9 @@ class ParallelWalk {
     std::shared_ptr<const Descriptor> parent;
   };
 
+  // Starts the workers (at least four, about one for each processor) on the start folder; false
+  // when no thread could be started.
+  bool StartWorkers();
   void Work();
   void Open(const Task& task);
   // Reads the folder open as `fd` (which it closes; -1: none) into `node`.
@@ -384,24 +387,11 @@ void ParallelWalk::Run() {
   Node& root = nodes_.emplace_back();
   root.id = startId;
   if (startId) byId_.emplace(*startId, &root);
-  const std::size_t count = std::min<std::size_t>(64, std::max<std::size_t>(4, ProcessorCount()));
-  for (std::size_t i = 0; i < count; ++i) {
-    try {
-      threads_.emplace_back(&ParallelWalk::Work, this);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (threads_.empty()) {
+  if (!StartWorkers()) {
     std::vector<std::string> list;
     StartWalk(start_, list, &contents_, onFolder_);
     return;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    tasks_.push_back({nullptr, nullptr});
-  }
-  work_.notify_one();
 
   VisitedFolders visited;
   if (startId) visited.insert(*startId);
@@ -451,6 +441,24 @@ void ParallelWalk::Run() {
     if (!visited.insert(*id).second) continue;
     enter(*sub.node, std::move(path), links);
   }
+}
+
+bool ParallelWalk::StartWorkers() {
+  const std::size_t count = std::min<std::size_t>(64, std::max<std::size_t>(4, ProcessorCount()));
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      threads_.emplace_back(&ParallelWalk::Work, this);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads_.empty()) return false;
+  {
+    const std::lock_guard lock(mutex_);
+    tasks_.push_back({nullptr, nullptr});  // the start folder
+  }
+  work_.notify_one();
+  return true;
 }
 
 template <typename DoneFn>
