@@ -355,10 +355,13 @@ class ParallelWalk {
   void Open(const Task& task);
   // Reads the folder open as `fd` (which it closes; -1: none) into `node`.
   void Read(Node& node, int fd, bool descend);
-  // Waits until `done()` holds (asked under the lock), telling onFolder of `folder` after every
-  // kAnnounceEvery of waiting.
+  // Waits until `done()` holds (asked under the lock) for `item`, the node or sub-folder that the
+  // workers wake this thread for, telling onFolder of `folder` after every kAnnounceEvery of
+  // waiting.
   template <typename DoneFn>
-  void WaitFor(DoneFn&& done, const std::string& folder);
+  void WaitFor(const void* item, DoneFn&& done, const std::string& folder);
+  // Wakes the workers for `count` new tasks.
+  void WakeWorkers(std::size_t count);
   void Announce(const std::string& folder) {
     if (onFolder_) onFolder_(folder);
   }
@@ -377,6 +380,7 @@ class ParallelWalk {
   std::unordered_map<FolderId, Node*, FolderIdHash> byId_;
   std::vector<Task> tasks_;  // the last first, so that the workers go depth first
   std::exception_ptr failure_;
+  const void* awaited_ = nullptr;  // what the calling thread waits for
   std::atomic<bool> stop_ = false;
   std::vector<std::thread> threads_;
 };
@@ -404,7 +408,8 @@ void ParallelWalk::Run() {
   std::vector<Frame> frames;
   const auto enter = [&](Node& node, std::string path, int links) {
     Announce(path);
-    WaitFor([&node] { return node.ready; }, path);
+    WaitFor(
+        &node, [&node] { return node.ready; }, path);
     // Copied here: memory that a worker's own heap held would not be reused by this thread once
     // freed.
     contents_.push_back(FolderContents{path, node.files.names, node.files.regular});
@@ -421,7 +426,8 @@ void ParallelWalk::Run() {
       continue;
     }
     SubFolder& sub = subs[frame.next++];
-    WaitFor([&sub] { return sub.opened; }, frame.path);
+    WaitFor(
+        &sub, [&sub] { return sub.opened; }, frame.path);
     if (sub.node == nullptr) continue;  // on a pseudo file system
     const std::string_view parent = FolderPart(frame.path);
     std::string path;
@@ -457,22 +463,33 @@ bool ParallelWalk::StartWorkers() {
     const std::lock_guard lock(mutex_);
     tasks_.push_back({nullptr, nullptr});  // the start folder
   }
-  work_.notify_one();
+  WakeWorkers(1);
   return true;
 }
 
 template <typename DoneFn>
-void ParallelWalk::WaitFor(DoneFn&& done, const std::string& folder) {
+void ParallelWalk::WaitFor(const void* item, DoneFn&& done, const std::string& folder) {
   std::unique_lock lock(mutex_);
   auto deadline = std::chrono::steady_clock::now() + kAnnounceEvery;
   while (!done()) {
     if (failure_) std::rethrow_exception(failure_);
-    if (progress_.wait_until(lock, deadline) == std::cv_status::timeout && !done()) {
+    awaited_ = item;
+    const bool timedOut = progress_.wait_until(lock, deadline) == std::cv_status::timeout;
+    awaited_ = nullptr;
+    if (timedOut && !done()) {
       lock.unlock();
       Announce(folder);
       lock.lock();
       deadline = std::chrono::steady_clock::now() + kAnnounceEvery;
     }
+  }
+}
+
+void ParallelWalk::WakeWorkers(std::size_t count) {
+  if (count >= threads_.size()) {
+    work_.notify_all();
+  } else {
+    while (count-- > 0) work_.notify_one();
   }
 }
 
@@ -531,6 +548,7 @@ void ParallelWalk::Open(const Task& task) {
     return result;
   });
   Node* claimed = nullptr;
+  bool awaited = false;
   {
     const std::lock_guard lock(mutex_);
     if (!pseudo) {
@@ -544,8 +562,9 @@ void ParallelWalk::Open(const Task& task) {
       }
     }
     task.sub->opened = true;
+    awaited = awaited_ == task.sub;
   }
-  progress_.notify_all();
+  if (awaited) progress_.notify_one();
   if (claimed != nullptr) {
     Read(*claimed, fd, true);
   } else if (fd >= 0) {
@@ -581,22 +600,20 @@ void ParallelWalk::Read(Node& node, int fd, bool descend) {
     ::close(fd);
   }
   std::size_t count = 0;
+  bool awaited = false;
   {
     const std::lock_guard lock(mutex_);
     node.files = std::move(files);
     node.subs = std::move(subs);
     node.ready = true;
+    awaited = awaited_ == &node;
     if (!stop_) {
       count = node.subs.size();
       for (std::size_t i = count; i-- > 0;) tasks_.push_back({&node.subs[i], parent});
     }
   }
-  progress_.notify_all();
-  if (count == 1) {
-    work_.notify_one();
-  } else if (count > 1) {
-    work_.notify_all();
-  }
+  if (awaited) progress_.notify_one();
+  WakeWorkers(count);
 }
 
 void ParallelWalk::Stop() {
