@@ -560,6 +560,37 @@ TEST_F(FolderSearchTest, AParallelWalkGivesWhatTheSequentialWalkGives) {
   }
 }
 
+// Folders that cannot be read, or not entered, or only entered: the parallel walk lists them as
+// the sequential walk does, for a user whom the rights bind.
+TEST(FolderSearchRights, AParallelWalkMeetsFoldersItMayNotReadAsTheSequentialWalkDoes) {
+  TempDir dir;
+  const std::string root = dir.path().string() + "/lib/";
+  ::chmod(dir.path().c_str(), 0755);
+  for (const char* f : {"closed/inner", "names-only/inner/deeper", "enter-only/inner", "open/x"}) {
+    std::filesystem::create_directories(root + f);
+    WriteFile(root + f + "/a.mp3", "");
+  }
+  ::symlink("../closed", (root + "open/to-closed").c_str());
+  ::symlink("../enter-only/inner", (root + "open/to-inner").c_str());
+  for (const char* f : {"", "open", "open/x", "closed/inner", "names-only/inner",
+                        "names-only/inner/deeper", "enter-only/inner"}) {
+    ::chmod((root + f).c_str(), 0755);
+  }
+  ASSERT_EQ(::chmod((root + "closed").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((root + "names-only").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((root + "enter-only").c_str(), 0711), 0);
+  const auto check = [&root] {
+    std::vector<FolderContents> sequential, parallel;
+    WalkFolders(root, sequential);
+    WalkFoldersInParallel(root, parallel);
+    EXPECT_EQ(Described(parallel), Described(sequential));
+  };
+  check();
+  testing::RunUnprivileged(check);
+  ::chmod((root + "closed").c_str(), 0755);
+  ::chmod((root + "names-only").c_str(), 0755);
+}
+
 // What the callback throws ends the walk at once and passes on; the workers have stopped.
 TEST_F(FolderSearchTest, ACallbackThatThrowsEndsAParallelWalk) {
   for (int i = 0; i < 200; ++i) MakeFolder("lib/" + std::to_string(i) + "/x");
