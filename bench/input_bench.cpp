@@ -31,14 +31,14 @@ class Fixture {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillarno-bench-XXXXXX");
     folder_ = ::mkdtemp(pattern.data());
     for (int i = 0; i < kFiles; ++i) {
-      const auto album = folder_ / ("Artist " + std::to_string(i / 100)) /
-                         ("Album " + std::to_string(i / 10));
+      const auto album =
+          folder_ / ("Artist " + std::to_string(i / 100)) / ("Album " + std::to_string(i / 10));
       std::filesystem::create_directories(album);
-      std::ofstream(album / (std::to_string(i % 10 + 1) + " Track Title " + std::to_string(i) +
-                             ".mp3"));
-      files_.push_back((album / (std::to_string(i % 10 + 1) + " Track Title " +
-                                 std::to_string(i) + ".mp3"))
-                           .string());
+      std::ofstream(album /
+                    (std::to_string(i % 10 + 1) + " Track Title " + std::to_string(i) + ".mp3"));
+      files_.push_back(
+          (album / (std::to_string(i % 10 + 1) + " Track Title " + std::to_string(i) + ".mp3"))
+              .string());
     }
     std::ofstream out(playlist(), std::ios::binary);
     out << "#EXTM3U\r\n";

@@ -130,7 +130,7 @@ class PlaylistGraph {
     std::string text;  // the file's bytes
     std::vector<Line> lines;
     std::vector<std::string> resolved;  // the entries of Line::Resolved lines
-    std::size_t lineCount = 0;  // lines of the expansion, include lines replaced
+    std::size_t lineCount = 0;          // lines of the expansion, include lines replaced
     std::size_t byteCount = 0;
     bool open = false;  // on the chain of includes being read
     // The last play-rate line of the expansion, and the node whose file holds it (-1: none).

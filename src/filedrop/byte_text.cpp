@@ -10,8 +10,7 @@ QString QStringFromBytes(std::string_view bytes) {
 }
 
 std::string BytesFromQString(QStringView text) {
-  return BytesFromUtf16(
-      std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
+  return BytesFromUtf16(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace quillarno

@@ -24,8 +24,7 @@ using ExceptionReporter = std::function<void(QObject* sender, const std::string&
 void SetExceptionReporter(ExceptionReporter reporter);
 
 // The message of a failure as the user reads it, in `language`.
-std::string ExceptionMessage(const std::exception_ptr& error,
-                             Language language = WindowLanguage());
+std::string ExceptionMessage(const std::exception_ptr& error, Language language = WindowLanguage());
 
 // Hands a failure to the reporter. Never throws.
 void HandleException(QObject* sender, const std::exception_ptr& error) noexcept;

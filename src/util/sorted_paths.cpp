@@ -82,9 +82,8 @@ void SortedPaths::Settle() const {
     added.push_back({std::move(key), std::move(path)});
   }
   pending_.clear();
-  std::sort(added.begin(), added.end(), [](const Keyed& a, const Keyed& b) {
-    return Before(a.key, a.path, b.key, b.path);
-  });
+  std::sort(added.begin(), added.end(),
+            [](const Keyed& a, const Keyed& b) { return Before(a.key, a.path, b.key, b.path); });
 
   // Keep one of each run of equal new paths, and only where the list does not hold it yet.
   std::size_t kept = 0;

@@ -27,6 +27,7 @@ TEST(RelativePath, Examples) {
   struct {
     std::string base, target, windows, host;
   } cases[] = {
+      // clang-format off
       {"C:\\Music\\", "C:\\Music\\Rock\\a.mp3", "Rock\\a.mp3", "Rock/a.mp3"},
       {"C:\\Music", "C:\\Music\\Rock\\a.mp3", "Music\\Rock\\a.mp3", "Music/Rock/a.mp3"},
       {"C:\\Music\\Rock\\", "C:\\Music\\Rock\\a.mp3", "a.mp3", "a.mp3"},
@@ -46,6 +47,7 @@ TEST(RelativePath, Examples) {
       // 表 (0x95 0x5C) is one folder name.
       {"C:\\\x95\x5C\\", "C:\\\x95\x5C\\a.mp3", "a.mp3", "a.mp3"},
       {"C:\\\x95\x5C\\x\\", "C:\\\x95\x5C\\a.mp3", "..\\a.mp3", "../a.mp3"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base + " -> " + c.target);
@@ -132,6 +134,7 @@ TEST(EntryText, ALineThatWouldBeACommentOrLoseItsBlankNamesTheFileInTheCurrentFo
     int style;
     std::string expect;
   } cases[] = {
+      // clang-format off
       {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "", psNoPath, "./#1 Hit.mp3"},
       {PathSyntax::Posix, "/m/#1/a.mp3", "/m/", "", psRelativeToInput, "./#1/a.mp3"},
       {PathSyntax::Posix, "/m/#1 Hit.mp3", "", "/m/mix.m3u", psRelativeToOutput, "./#1 Hit.mp3"},
@@ -149,6 +152,7 @@ TEST(EntryText, ALineThatWouldBeACommentOrLoseItsBlankNamesTheFileInTheCurrentFo
       {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "", "", psNoPath, ".\\#1 Hit.mp3"},
       {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "C:\\m\\", "", psRelativeToInput,
        ".\\#1 Hit.mp3"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.style));

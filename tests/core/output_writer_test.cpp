@@ -50,6 +50,7 @@ TEST(DigitCheck, LastSequenceNumberMustFitTheDigits) {
     int outputCount, divideCount, startNumber, figureCount;
     bool pass;
   } cases[] = {
+      // clang-format off
       {true, 900, 100, 1, 1, true},    // files 1 to 9
       {true, 901, 100, 1, 1, false},   // a tenth file
       {false, 50, 10, 1, 1, false},    // the last number would be 10
@@ -62,6 +63,7 @@ TEST(DigitCheck, LastSequenceNumberMustFitTheDigits) {
       {true, 32767, 1, 32767, 10, true},
       {true, 99, 1, 1, 2, true},
       {true, 100, 1, 1, 2, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.outputCount) + "/" + std::to_string(c.divideCount) + " from " +
@@ -85,9 +87,11 @@ TEST(DivideInformationText, FilesOrEntriesPerFile) {
     int outputCount, divideCount;
     std::string expect;
   } cases[] = {
+      // clang-format off
       {true, 250, 100, "3 ﾌｧｲﾙに分割されます"},  {true, 0, 100, "0 ﾌｧｲﾙに分割されます"},
       {false, 100, 3, "33-34 ﾘｽﾄに分割されます"}, {false, 99, 3, "33 ﾘｽﾄに分割されます"},
       {false, 2, 5, "0-1 ﾘｽﾄに分割されます"},     {false, 0, 5, "0 ﾘｽﾄに分割されます"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expect);
@@ -143,6 +147,7 @@ TEST_F(WriteOutputTest, Shapes) {
     std::string outputName;
     std::vector<File> files;
   } cases[] = {
+      // clang-format off
       {"one file", false, true, 5, 100, 1, 1, "mix.m3u", {{"mix.m3u", 5}}},
       {"one file, nothing drawn", false, true, 0, 100, 1, 1, "mix.m3u", {{"mix.m3u", 0}}},
       {"fixed list count", true, true, 250, 100, 1, 3, "mix.m3u",
@@ -154,6 +159,7 @@ TEST_F(WriteOutputTest, Shapes) {
       {"divided, nothing drawn", true, true, 0, 100, 1, 1, "mix.m3u", {}},
       {"start at 0", true, true, 3, 100, 0, 1, "mix.m3u", {{"mix0.m3u", 3}}},
       {"no extension", true, true, 3, 2, 1, 1, "mix", {{"mix1", 2}, {"mix2", 1}}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,7 +248,8 @@ TEST_F(WriteOutputTest, DigitCheckRefusesBeforeWritingAnything) {
   EXPECT_TRUE(result.digitCheckFailed);
   EXPECT_TRUE(result.files.empty());
   EXPECT_EQ(ListFolder(dir.path()), "");
-  EXPECT_EQ(statuses, (std::vector<std::string>{"m3uﾌｧｲﾙ出力中...", "出力番号が桁数に収まりません"}));
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{"m3uﾌｧｲﾙ出力中...", "出力番号が桁数に収まりません"}));
 }
 
 TEST_F(WriteOutputTest, AFileThatCannotBeWrittenStopsTheOutputBeforeAnyIsReplaced) {

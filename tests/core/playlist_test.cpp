@@ -142,6 +142,7 @@ TEST_F(PlaylistTest, LinesOtherToolsWrite) {
     std::string text;
     Rows rows;
   } cases[] = {
+      // clang-format off
       {"a byte-order mark is no part of the first line",
        "\xEF\xBB\xBF#EXTM3U\r\nd.mp3\r\n", {{In("m/d.mp3"), "100"}}},
       {"a byte-order mark before a path", "\xEF\xBB\xBF" "d.mp3\n", {{In("m/d.mp3"), "100"}}},
@@ -155,6 +156,7 @@ TEST_F(PlaylistTest, LinesOtherToolsWrite) {
        {{"http://radio.example/live", "50"}, {"https://x.example/a.ogg", "50"}}},
       {"Windows separators", "sub\\c.mp3\r\n.\\d.mp3\r\n..\\m\\d.mp3\r\n",
        {{In("m/sub/c.mp3"), "100"}, {In("m/d.mp3"), "100"}, {In("m/d.mp3"), "100"}}},
+      // clang-format on
   };
   ws.settings.NoDuplication = false;
   for (const auto& c : cases) {

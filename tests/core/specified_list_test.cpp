@@ -112,6 +112,7 @@ TEST(AcceptsExtension, ByTheExtensionOptions) {
     bool m3u, mp3, mp4;
     bool expect;
   } cases[] = {
+      // clang-format off
       {"C:\\SONG.MP3", false, true, false, true},
       {"C:\\song.mp3", false, false, true, false},
       {"C:\\a.mp3.bak", true, true, true, false},
@@ -124,6 +125,7 @@ TEST(AcceptsExtension, ByTheExtensionOptions) {
       {"C:\\.mp3", false, true, false, true},
       {"C:\\list.M3U8", true, false, false, true},
       {"C:\\list.m3u8", false, true, true, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -151,8 +153,10 @@ TEST(AcceptsExtension, MoreExtensionsBesideTheThreeBoxes) {
 }
 
 TEST_F(SpecifiedListTest, AMillionEntriesKeepTheirOrderAndTheirGuard) {
-  const auto path = [](int i) { return "/music/Artist " + std::to_string(i / 1000) + "/" +
-                                       std::to_string(i % 1000) + " Track.mp3"; };
+  const auto path = [](int i) {
+    return "/music/Artist " + std::to_string(i / 1000) + "/" + std::to_string(i % 1000) +
+           " Track.mp3";
+  };
   constexpr int kCount = 1'000'000;
   for (int i = 0; i < kCount; ++i) list.AddEntry(path(i));
   for (int i = 0; i < kCount; i += 7) list.AddEntry(path(i), "50");  // refused: listed already

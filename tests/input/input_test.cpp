@@ -54,8 +54,8 @@ TEST_F(InputTest, GatheringOrderIsThePathOrderWithPlaylistsInPlace) {
   EXPECT_EQ(ws.InputFolder, music + "/");
   EXPECT_EQ(ws.InputHistory, Texts{music + "/"});
   // Each folder is announced by the walk, then by the listing; events run once for each.
-  EXPECT_EQ(statuses, (Texts{music + "/ 検索中", music + "/Live/ 検索中",
-                             music + "/ ﾌｧｲﾙ検索中", music + "/Live/ ﾌｧｲﾙ検索中"}));
+  EXPECT_EQ(statuses, (Texts{music + "/ 検索中", music + "/Live/ 検索中", music + "/ ﾌｧｲﾙ検索中",
+                             music + "/Live/ ﾌｧｲﾙ検索中"}));
   EXPECT_EQ(pumps, 4);
   EXPECT_EQ(ws.OutputCount, 0);  // the caller sets it
 }
@@ -66,12 +66,14 @@ TEST_F(InputTest, GatheringFollowsTheSearchOptions) {
     bool sub, m3u, mp3, mp4;
     Texts files;
   } cases[] = {
+      // clang-format off
       {"no sub-folders", false, true, true, true,
        {"Music/A.mp3", "Music/b.mp3", "Other/x.mp3", "Other/y.mp4"}},
       {"playlists off (the default)", true, false, true, true,
        {"Music/A.mp3", "Music/b.mp3", "Music/Live/c.mp4"}},
       {"mp4 only", true, false, false, true, {"Music/Live/c.mp4"}},
       {"all extensions off", true, false, false, false, {}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,8 +207,8 @@ TEST_F(InputTest, NamesWithALineBreakAreLeftOutAndCounted) {
 
 TEST_F(InputTest, NamesTheHostTellsApartStayApart) {
   // "Live" and "live" are two folders here; a Shift_JIS name sorts by its valid parts.
-  for (const char* name : {"Box/Live/x.mp3", "Box/live/x.mp3", "Box/b.mp3", "Box/A/a.mp3",
-                           "Box/A/\x83\x41.mp3"}) {
+  for (const char* name :
+       {"Box/Live/x.mp3", "Box/live/x.mp3", "Box/b.mp3", "Box/A/a.mp3", "Box/A/\x83\x41.mp3"}) {
     WriteFile(dir.file(name), "");
   }
   GatherFolder(ws, dir.file("Box"));

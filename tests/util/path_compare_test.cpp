@@ -25,6 +25,7 @@ TEST_F(PathCompare, IdentityFollowsTheFileSystemOfTheSyntax) {
     std::string a, b;
     bool same;
   } cases[] = {
+      // clang-format off
       {W, "C:\\Music\\A.mp3", "c:\\music\\a.MP3", true},
       {W, "C:\\Ärger\\Öl.mp3", "c:\\ärger\\öl.MP3", true},
       {W, "C:\\straße.mp3", "C:\\STRASSE.mp3", true},  // full case folding
@@ -39,6 +40,7 @@ TEST_F(PathCompare, IdentityFollowsTheFileSystemOfTheSyntax) {
       {H, "/Ärger.mp3", "/ärger.mp3", false},
       {H, "/a\xFF", "/a\xFF", true},
       {H, "", "", true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " | " + c.b);
@@ -48,8 +50,9 @@ TEST_F(PathCompare, IdentityFollowsTheFileSystemOfTheSyntax) {
 }
 
 TEST_F(PathCompare, OrderIsCaseBlindWithTheBytesBreakingTies) {
-  std::vector<std::string> paths = {"/m/b.mp3", "/m/A.mp3", "/m/a.mp3", "/m/B.mp3",  "/m/c.mp3",
-                                    "/m/ä.mp3", "/m/Z.mp3", "/m/A/a.mp3", "/m/A/\x83\x41.mp3"};
+  std::vector<std::string> paths = {"/m/b.mp3", "/m/A.mp3",   "/m/a.mp3",
+                                    "/m/B.mp3", "/m/c.mp3",   "/m/ä.mp3",
+                                    "/m/Z.mp3", "/m/A/a.mp3", "/m/A/\x83\x41.mp3"};
   std::sort(paths.begin(), paths.end(),
             [](const auto& x, const auto& y) { return ComparePaths(x, y) < 0; });
   // Names that are not UTF-8 sort by their valid parts, among the others of their folder.

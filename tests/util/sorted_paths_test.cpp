@@ -63,11 +63,13 @@ TEST_F(SortedPathsTest, OrderIsTheProjectsPathOrder) {
   struct {
     std::string first, second;
   } cases[] = {
+      // clang-format off
       {"/m/A.mp3", "/m/b.mp3"},     {"/m/a.mp3", "/m/B.mp3"},
       {"/m/b.mp3", "/m/list.m3u"},  {"/m/list.m3u", "/m/Live/c.mp4"},
       {"/m/a.mp3", "/m/ä.mp3"},     {"/m/ä.mp3", "/m/b.mp3"},
       // Not UTF-8: by its valid parts, among the other paths of its folder.
       {"/m/A/\x83\x41.mp3", "/m/b.mp3"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first + " < " + c.second);
@@ -85,9 +87,9 @@ TEST_F(SortedPathsTest, OrderIsTheProjectsPathOrder) {
 
 TEST_F(SortedPathsTest, AgreesWithSortingByComparePathsUnderAnyMixOfAddsAndReads) {
   // Names with case and accent variants, so that many additions repeat an earlier path.
-  const Paths pool = {"a.mp3", "A.MP3", "b.mp3", "B.mp3", "ä.mp3", "Ä.mp3", "straße.mp3",
-                      "STRASSE.mp3", "c/d.mp3", "C/D.mp3", "c.mp3", "\xFF.mp3", "\xFF.MP3",
-                      "10.mp3", "9.mp3", "x y.mp3"};
+  const Paths pool = {"a.mp3",      "A.MP3",       "b.mp3",   "B.mp3",   "ä.mp3", "Ä.mp3",
+                      "straße.mp3", "STRASSE.mp3", "c/d.mp3", "C/D.mp3", "c.mp3", "\xFF.mp3",
+                      "\xFF.MP3",   "10.mp3",      "9.mp3",   "x y.mp3"};
   std::mt19937 random(12345);
   Paths added;
   std::size_t untilRead = 0;

@@ -33,6 +33,7 @@ TEST(DesktopGeometry, WorkAreaAndFitting) {
     Rect window;
     Rect expect;  // for kInside: Left 1 when inside, 0 when not
   } cases[] = {
+      // clang-format off
       {"bottom, move", Screen1024(kBottomBar), {0, 0, 1024, 738}, kMoving,
        {900, 600, 1261, 959}, {663, 379, 1024, 738}},
       {"bottom, resize", Screen1024(kBottomBar), {0, 0, 1024, 738}, kResizing,
@@ -72,6 +73,7 @@ TEST(DesktopGeometry, WorkAreaAndFitting) {
        {kMin, kMin, kMin + 10, kMin + 10}, {0, 0, 10, 10}},
       {"huge", Screen1024(kBottomBar), {0, 0, 1024, 738}, kMoving, {kMin, kMin, kMax, kMax},
        {0, 0, 1024, 738}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +119,7 @@ TEST(ReportFromAvailableArea, TheWidestBandBecomesTheTaskbar) {
     Rect taskbar;
     Rect workArea;  // what UpdateWorkArea makes of the report
   } cases[] = {
+      // clang-format off
       {"bottom", {0, 0, 1024, 768}, {0, 0, 1024, 738}, {0, 738, 1024, 768}, {0, 0, 1024, 738}},
       {"top", {0, 0, 1024, 768}, {0, 30, 1024, 768}, {0, 0, 1024, 30}, {0, 30, 1024, 768}},
       {"left", {0, 0, 1024, 768}, {62, 0, 1024, 768}, {0, 0, 62, 768}, {62, 0, 1024, 768}},
@@ -128,6 +131,7 @@ TEST(ReportFromAvailableArea, TheWidestBandBecomesTheTaskbar) {
        {0, 0, 70, 1080}, {70, 0, 1920, 1080}},
       {"top bar and a narrow left dock", {0, 0, 1920, 1080}, {10, 32, 1920, 1080},
        {0, 0, 1920, 32}, {0, 32, 1920, 1080}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +158,7 @@ TEST(ScreenFitting, PlacesOnTheScreenThatHoldsTheWindowsCentre) {
     Rect window;
     Rect placed, moved, resized;
   } cases[] = {
+      // clang-format off
       {"maximised bounds", {-4, -4, 1028, 742}, {0, 0, 1024, 738}, {0, 0, 1024, 738},
        {0, 0, 1024, 738}},
       {"inside", {100, 100, 461, 459}, {100, 100, 461, 459}, {100, 100, 461, 459},
@@ -164,6 +169,7 @@ TEST(ScreenFitting, PlacesOnTheScreenThatHoldsTheWindowsCentre) {
        {1500, 32, 1861, 391}, {1500, 32, 1861, 369}},
       {"nowhere: the primary screen", {-5000, -5000, -4639, -4641}, {0, 0, 361, 359},
        {0, 0, 361, 359}, {0, 0, -4639, -4641}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,10 +191,12 @@ TEST(ScreenFitting, TheWorkAreaRuleOfEachPlatform) {
     WorkAreaRule rule;
     Rect workArea, placed, resized;
   } cases[] = {
+      // clang-format off
       {"available area", WorkAreaRule::kAvailableArea, {64, 32, 1024, 768}, {64, 32, 425, 391},
        {64, 32, 361, 359}},
       {"taskbar band", WorkAreaRule::kTaskbarBand, {64, 0, 1024, 768}, {64, 0, 425, 359},
        {64, 0, 361, 359}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
