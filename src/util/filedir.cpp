@@ -75,6 +75,12 @@ bool FileExists(const std::string& path) {
          !S_ISDIR(st.st_mode);
 }
 
+FolderPtr OpenFolder(std::string_view folder) {
+  if (folder.find('\0') != std::string_view::npos) return nullptr;
+  const std::string name = folder.empty() ? std::string(".") : std::string(folder);
+  return FolderPtr(::opendir(name.c_str()));
+}
+
 int ReadLink(const std::string& link, std::string& target) {
   target.assign(256, '\0');
   for (;;) {

@@ -1,10 +1,15 @@
 #pragma once
 // Files and folders as the rest of the program uses them: whole-file reading, existence tests,
 // links, folders made on demand, the working directory and the program's own path, and a file
-// descriptor that closes itself. Replacing files safely is util/safe_write.h.
+// descriptor and an open folder that close themselves. Replacing files safely is
+// util/safe_write.h.
+
+#include <dirent.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quillarno {
@@ -32,6 +37,16 @@ class Descriptor {
   void Reset();
   int fd_;
 };
+
+// A folder open for reading its entries, closed when it goes.
+struct FolderCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using FolderPtr = std::unique_ptr<DIR, FolderCloser>;
+
+// The folder that `folder` names, open for reading ("" is the current folder); null when it
+// cannot be read.
+FolderPtr OpenFolder(std::string_view folder);
 
 // The device and inode numbers of a file.
 struct FileIdentity {

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "util/filedir.h"
 #include "util/parallel.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
@@ -34,19 +35,6 @@ namespace quillarno {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-struct FolderCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using FolderPtr = std::unique_ptr<DIR, FolderCloser>;
-
-// The folder that `folder` names, open for reading ("" is the current folder); null when it
-// cannot be read.
-FolderPtr OpenFolder(std::string_view folder) {
-  if (folder.find('\0') != npos) return nullptr;
-  const std::string name = folder.empty() ? std::string(".") : std::string(folder);
-  return FolderPtr(::opendir(name.c_str()));
-}
 
 enum class EntryType { kFile, kFolder, kOther };
 
@@ -334,13 +322,6 @@ class ParallelWalk {
     FolderContents files;         // its folder text stays empty: the walk order gives the path
     std::vector<SubFolder> subs;  // set once, when the folder is read
   };
-  struct Descriptor {
-    explicit Descriptor(int d) : fd(d) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { ::close(fd); }
-    int fd;
-  };
   // Open `sub` from its folder, open as `parent`, and read it if it is new; with no parent, read
   // the start folder.
   struct Task {
@@ -525,7 +506,7 @@ void ParallelWalk::Open(const Task& task) {
     Read(nodes_.front(), fd, descendStart_);
     return;
   }
-  const int parent = task.parent->fd;
+  const int parent = task.parent->get();
   const char* name = task.sub->name.c_str();  // fixed since its folder was read
   const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::optional<FolderId> id;

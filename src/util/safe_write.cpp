@@ -129,20 +129,20 @@ std::optional<OwnName> ParseOwnName(std::string_view name) {
 // holds, or that has none, once the newest of them is kLeftoverSeconds older than `now` (a time
 // of the folder's own file system, so that another host's clock does not count).
 void RemoveLeftovers(const std::string& folder, std::string_view ownRun, std::int64_t now) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
+  const FolderPtr dir = OpenFolder(folder);
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir.get());
   struct Run {
     bool hasLock = false;
     std::int64_t newest = 0;  // the lock's time when there is one
     std::vector<std::string> temporaries;
   };
   std::map<std::string, Run, std::less<>> runs;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const auto own = ParseOwnName(entry->d_name);
     if (!own || own->run == ownRun) continue;
     struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
     Run& run = runs[std::string(own->run)];
@@ -160,7 +160,7 @@ void RemoveLeftovers(const std::string& folder, std::string_view ownRun, std::in
     Descriptor lock;
     const std::string lockName = std::string(kTemporaryPrefix) + name + std::string(kLockSuffix);
     if (run.hasLock) {
-      lock = Descriptor(::openat(::dirfd(dir), lockName.c_str(),
+      lock = Descriptor(::openat(dirFd, lockName.c_str(),
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
       // A shared lock needs no right to write the file; it is refused while the run holds its
       // own. Where the file system has no locks, the age alone has decided.
@@ -169,11 +169,10 @@ void RemoveLeftovers(const std::string& folder, std::string_view ownRun, std::in
       }
     }
     for (const std::string& temporary : run.temporaries) {
-      ::unlinkat(::dirfd(dir), temporary.c_str(), 0);
+      ::unlinkat(dirFd, temporary.c_str(), 0);
     }
-    if (run.hasLock) ::unlinkat(::dirfd(dir), lockName.c_str(), 0);
+    if (run.hasLock) ::unlinkat(dirFd, lockName.c_str(), 0);
   }
-  ::closedir(dir);
 }
 
 // The locks of one write, one in each folder where it makes files of its own: while a lock file
