@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/percent_dialog.h"
-#include "app/program_icon.h"
-#include "app/user_dialogs.h"
-#include "app/window_font.h"
-#include "filedrop/exception_handler.h"
+#include "app/program_windows.h"
 
 extern char** environ;
 
@@ -65,24 +59,11 @@ int Child(char* program) {
   int qtArgc = 1;
   char* qtArgv[] = {program, nullptr};
   QApplication app(qtArgc, qtArgv);
-  QApplication::setApplicationName("Quillarno");
-  QGuiApplication::setDesktopFileName(kIconName);
-  QApplication::setWindowIcon(ProgramIcon());
-  QTranslator qtTexts;
-  InstallQtTexts(qtTexts);
-  QApplication::setFont(WindowFont());
   FirstPaint firstPaint;
   app.installEventFilter(&firstPaint);
-
-  QtUserDialogs dialogs;
-  SetExceptionReporter([&dialogs](QObject*, const std::string& message) {
-    dialogs.ShowError(QApplication::activeWindow(), message);
-  });
-  TFMain FMain(dialogs);
-  TFPercent FPercent;
-  FMain.SetPercentDialog(&FPercent);
-  FMain.show();
-  FMain.OpenArguments({});
+  ProgramWindows windows;
+  windows.Main().show();
+  windows.Main().OpenArguments({});
   QApplication::exec();
   return 1;
 }

@@ -6,18 +6,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QTranslator>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 
-#include "app/main_window.h"
-#include "app/percent_dialog.h"
 #include "app/program_arguments.h"
-#include "app/program_icon.h"
-#include "app/user_dialogs.h"
-#include "app/window_font.h"
-#include "filedrop/exception_handler.h"
+#include "app/program_windows.h"
 #include "util/errors.h"
 #include "util/filedir.h"
 
@@ -57,22 +51,9 @@ int main(int argc, char* argv[]) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
-  QApplication::setApplicationName("Quillarno");
-  QGuiApplication::setDesktopFileName(kIconName);
-  QApplication::setWindowIcon(ProgramIcon());
-  QTranslator qtTexts;
-  InstallQtTexts(qtTexts);
-  QApplication::setFont(WindowFont());
-
-  QtUserDialogs dialogs;
-  SetExceptionReporter([&dialogs](QObject*, const std::string& message) {
-    dialogs.ShowError(QApplication::activeWindow(), message);
-  });
-  TFMain FMain(dialogs);
-  TFPercent FPercent;
-  FMain.SetPercentDialog(&FPercent);
-  FMain.show();
-  FMain.OpenArguments(files);
+  ProgramWindows windows;
+  windows.Main().show();
+  windows.Main().OpenArguments(files);
   QApplication::exec();
   return 0;
 }
