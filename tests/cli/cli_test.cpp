@@ -34,8 +34,8 @@ struct Result {
 
 // Runs quillarno-cli with `args` in the folder `cwd`, with at most `addressSpace` bytes of
 // memory when it is not 0.
-Result RunCli(const std::string& cwd, const std::vector<std::string>& args,
-              rlim_t addressSpace = 0) {
+Result RunCli(const std::string& cwd, const std::vector<std::string>& args, rlim_t addressSpace = 0,
+              const std::string& program = QUILLARNO_CLI) {
   const std::string outFile = cwd + "/../stdout.txt", errFile = cwd + "/../stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -47,10 +47,10 @@ Result RunCli(const std::string& cwd, const std::vector<std::string>& args,
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str())) {
       ::_exit(127);
     }
-    std::vector<char*> argv{const_cast<char*>(QUILLARNO_CLI)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(QUILLARNO_CLI, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
@@ -437,13 +437,19 @@ TEST_F(CliTest, NamesWithALineBreakAreCountedInAWarning) {
 
 // The one write that a kill could damage is told about.
 TEST(CliRights, ARewriteInPlaceIsNoted) {
-  const bool ran = testing::RunUnprivileged([] {
+  // Run by the user nobody when the tests run as root: a copy of the program in a folder anyone
+  // may enter, since the build may lie in one that only its owner can.
+  TempDir bin;
+  ::chmod(bin.path().c_str(), 0755);
+  const std::string program = bin.file("quillarno-cli");
+  std::filesystem::copy_file(QUILLARNO_CLI, program);
+  const bool ran = testing::RunUnprivileged([&program] {
     TempDir dir;
     WriteFile(dir.file("Music/a.mp3"), "");
     WriteFile(dir.file("work/out/mix.m3u"), "old");
     ASSERT_EQ(::chmod(dir.file("work/out").c_str(), 0555), 0);
-    const Result r =
-        RunCli(dir.file("work"), {"--no-backup", "-o", "out/mix.m3u", dir.file("Music")});
+    const Result r = RunCli(dir.file("work"),
+                            {"--no-backup", "-o", "out/mix.m3u", dir.file("Music")}, 0, program);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("quillarno-cli: note: \"" + dir.file("work/out/mix.m3u") +
                          "\" was rewritten in place, as its folder takes no new file"),
@@ -451,7 +457,8 @@ TEST(CliRights, ARewriteInPlaceIsNoted) {
         << r.err;
     EXPECT_EQ(ReadFile(dir.file("work/out/mix.m3u")), "# \r\n../../Music/a.mp3\r\n");
     // With a backup asked for, nothing is written.
-    const Result refused = RunCli(dir.file("work"), {"-o", "out/mix.m3u", dir.file("Music")});
+    const Result refused =
+        RunCli(dir.file("work"), {"-o", "out/mix.m3u", dir.file("Music")}, 0, program);
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot make the backup \"" + dir.file("work/out/mix.bak")),
               std::string::npos)
