@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/audio_formats.h"
 #include "core/workspace.h"
 
 namespace quillarno {
@@ -14,12 +15,6 @@ namespace quillarno {
 // Status texts: a folder entered by the walk, and a folder whose files are listed.
 inline constexpr std::string_view kSearchingFolder = " 検索中";
 inline constexpr std::string_view kSearchingFiles = " ﾌｧｲﾙ検索中";
-
-// The audio formats that a folder may hold besides mp3 and mp4 files, lower case, without the
-// ".", in ascending order: those that ExtOther can add to the search.
-inline constexpr std::string_view kOtherAudioExtensions[] = {
-    "aac", "aif", "aiff", "ape", "dff",  "dsf", "flac", "m4a", "m4b", "mka",
-    "mp2", "mpc", "oga",  "ogg", "opus", "spx", "tta",  "wav", "wma", "wv"};
 
 // How many files of one format a search passed over.
 struct FormatCount {
