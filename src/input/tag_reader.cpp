@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <unordered_set>
 
+#include "util/parallel.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
@@ -56,7 +54,10 @@ TrackInfo ReadTrackInfo(const std::string& path) {
 }
 
 TrackInfoCache::TrackInfoCache(unsigned threads) : threads_(threads) {
-  if (threads_ == 0) threads_ = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  if (threads_ == 0) {
+    threads_ = static_cast<unsigned>(
+        std::min<std::size_t>(ThreadCount(WorkKind::kComputing), kMaxThreads));
+  }
 }
 
 std::vector<TrackInfo> TrackInfoCache::Read(const std::vector<std::string>& paths,
@@ -87,41 +88,52 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
   std::vector<char> finished(unread.size(), 0);  // each written by its worker only
   std::atomic<std::size_t> next{0}, done{0};
   std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::condition_variable allDone;
-  const std::size_t count = std::min<std::size_t>(threads_, unread.size());
-  std::size_t workersLeft = count;
-  const auto work = [&] {
-    while (!stop.load(std::memory_order_relaxed)) {
-      const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
-      if (k >= unread.size()) break;
-      read[k] = ReadTrackInfo(*unread[k]);
-      finished[k] = 1;
-      done.fetch_add(1, std::memory_order_relaxed);
-    }
-    const std::lock_guard lock(mutex);
-    if (--workersLeft == 0) allDone.notify_one();
+  const auto readOne = [&] {
+    const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= unread.size()) return false;
+    read[k] = ReadTrackInfo(*unread[k]);
+    finished[k] = 1;
+    done.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  };
+  const auto showProgress = [&] {
+    feedback.SetStatus(TrackInfoProgress(knownBefore + done.load(), files));
+    feedback.PumpEvents();
   };
 
-  std::vector<std::thread> workers;
-  const auto joinAndKeep = [&] {
-    stop = true;
-    for (std::thread& worker : workers) worker.join();
+  WorkerThreads workers(WorkKind::kComputing, kTagReaderStackSize);
+  const auto keep = [&] {
     for (std::size_t k = 0; k < unread.size(); ++k) {
       if (finished[k]) known_.insert_or_assign(*unread[k], std::move(read[k]));
     }
   };
-  try {
-    workers.reserve(count);
-    for (std::size_t w = 0; w < count; ++w) workers.emplace_back(work);
-    for (bool finishedAll = false; !finishedAll;) {
-      {
-        std::unique_lock lock(mutex);
-        finishedAll = allDone.wait_for(lock, kPumpInterval, [&] { return workersLeft == 0; });
-      }
-      feedback.SetStatus(TrackInfoProgress(knownBefore + done.load(), files));
-      feedback.PumpEvents();
+  const auto joinAndKeep = [&] {
+    stop = true;
+    try {
+      workers.Join();
+    } catch (...) {
+      keep();
+      throw;
     }
+    keep();
+  };
+  try {
+    const std::size_t count = std::min<std::size_t>(threads_, unread.size());
+    if (workers.Start(count, [&](std::size_t) {
+          while (!stop.load(std::memory_order_relaxed) && readOne()) {
+          }
+        }) > 0) {
+      while (!workers.WaitFor(kPumpInterval)) showProgress();
+    } else {
+      // No worker could start: the files are read here, the events let run between them.
+      for (auto shown = std::chrono::steady_clock::now(); readOne();) {
+        if (std::chrono::steady_clock::now() - shown >= kPumpInterval) {
+          showProgress();
+          shown = std::chrono::steady_clock::now();
+        }
+      }
+    }
+    showProgress();
   } catch (...) {
     joinAndKeep();
     throw;

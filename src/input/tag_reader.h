@@ -22,7 +22,8 @@ TrackInfo ReadTrackInfo(const std::string& path);
 // The tags read in one run of the program, kept by path: each file is read once.
 class TrackInfoCache {
  public:
-  // `threads`: the workers that read; 0: one per processor core, at most kMaxThreads.
+  // `threads`: the workers that read (WorkerThreads, kTagReaderStackSize); 0: one per processor,
+  // at most kMaxThreads. Where no worker can start, the calling thread reads.
   explicit TrackInfoCache(unsigned threads = 0);
   TrackInfoCache(const TrackInfoCache&) = delete;
   TrackInfoCache& operator=(const TrackInfoCache&) = delete;

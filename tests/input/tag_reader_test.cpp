@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
+#include "util/parallel.h"
 
 namespace quillarno {
 namespace {
@@ -84,9 +87,12 @@ TEST_F(TagReaderTest, TheCacheReadsEachFileOnceOnItsWorkers) {
   int pumps = 0;
   w.status = [&](const std::string& s) { statuses.push_back(s); };
   w.pumpEvents = [&] { ++pumps; };
-  for (const unsigned threads : {1u, 8u}) {
+  // One worker, eight, and eight of which none can start (the calling thread reads then).
+  for (const int threads : {1, 8, -8}) {
     SCOPED_TRACE(threads);
-    TrackInfoCache cache(threads);
+    std::optional<LimitThreadStartsForTesting> noThreads;
+    if (threads < 0) noThreads.emplace(0);
+    TrackInfoCache cache(static_cast<unsigned>(std::abs(threads)));
     statuses.clear();
     pumps = 0;
     const std::vector<TrackInfo> infos = cache.SourceFor(w)(paths);
