@@ -11,7 +11,6 @@
 #include <type_traits>
 
 #include "util/filedir.h"
-#include "util/folder_search.h"
 #include "util/path_parts.h"
 #include "util/split_text.h"
 #include "util/stru3.h"

@@ -3,7 +3,7 @@
 #include "core/playlist_reader.h"
 #include "input/input_gathering.h"
 #include "util/errors.h"
-#include "util/folder_search.h"
+#include "util/filedir.h"
 #include "util/path_parts.h"
 
 namespace quillarno {

@@ -1,7 +1,7 @@
 #include "input/output_selection.h"
 
 #include "core/playlist_reader.h"
-#include "util/folder_search.h"
+#include "util/filedir.h"
 #include "util/path_parts.h"
 
 namespace quillarno {

@@ -75,6 +75,14 @@ bool FileExists(const std::string& path) {
          !S_ISDIR(st.st_mode);
 }
 
+bool IsFolder(std::string_view path) {
+  if (path.empty() || path.back() == PathSeparator() || path.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  struct stat st {};
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 FolderPtr OpenFolder(std::string_view folder) {
   if (folder.find('\0') != std::string_view::npos) return nullptr;
   const std::string name = folder.empty() ? std::string(".") : std::string(folder);

@@ -64,6 +64,10 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity = 
 // True when a file that is not a folder exists at `path` (links followed).
 bool FileExists(const std::string& path);
 
+// True when the path names an existing folder, or a link to one. False for a path that ends in
+// "/" (the root "/" too) and for one that holds a NUL byte.
+bool IsFolder(std::string_view path);
+
 // Reads the symbolic link `link` into `target`, whatever its length; returns 0 or the error
 // code (EINVAL when `link` is no link).
 int ReadLink(const std::string& link, std::string& target);

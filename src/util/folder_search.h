@@ -1,8 +1,11 @@
 #pragma once
-// Searching folders for files and sub-folders. Entries carry the file attributes of the system
-// the program was first written for; on this host they are derived from the file type, the name
-// and the access rights (see ListFiles). Nothing here reports an error: a folder that does not
-// exist or cannot be read simply yields nothing.
+// Searching folders for files: name patterns, and the file attributes of the system the program
+// was first written for, which on this host are derived from the file type, the name and the
+// access rights (see ListFiles). The folder search's operations are IsFolder (util/filedir.h),
+// ListFiles here, and ListSubFolders and WalkFolders (util/folder_walk.h), whose walk the
+// program takes on worker threads (WalkFoldersInParallel), matching what it read with
+// MatchFolderFiles. ListFiles reports no error: a folder that does not exist or cannot be read
+// simply yields nothing.
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/sorted_paths.h"
+#include "util/folder_walk.h"
 
 namespace quillarno {
 
@@ -46,11 +49,34 @@ bool MatchAttributes(SearchAttr options, std::uint32_t attr);
 // byte only itself. "*.*" matches every name, also one without a dot.
 bool MatchesNamePattern(std::string_view name, std::string_view pattern);
 
-// True when the path names an existing folder, or a link to one. False for a path that ends in
-// "/" (the root "/" too) and for one that holds a NUL byte.
-bool IsFolder(std::string_view path);
+// The list ListFiles adds to: paths in ascending order of ComparePaths, each at most once (a
+// path whose bytes are those of one already present is dropped).
+//
+// Adding only queues the path; the first read after additions sorts what was queued, by keys
+// computed once per path, and merges it into the sorted paths, whose keys are kept.
+class SortedPaths {
+ public:
+  void Add(std::string path) { pending_.push_back(std::move(path)); }
 
-using EntryCallback = std::function<void(const std::string&)>;
+  const std::vector<std::string>& Paths() const {
+    Settle();
+    return paths_;
+  }
+  std::size_t size() const { return Paths().size(); }
+  bool empty() const { return Paths().empty(); }
+
+  void Clear();
+
+ private:
+  // Sorts the queued paths into the sorted ones.
+  void Settle() const;
+  // True when the sorted paths hold `path`, whose collation key is `key`.
+  bool Holds(const std::string& key, const std::string& path) const;
+
+  mutable std::vector<std::string> paths_;  // sorted, no two the same
+  mutable std::vector<std::string> keys_;   // the collation key of each path, at the same index
+  mutable std::vector<std::string> pending_;
+};
 
 // Adds to `list` the files of the folder part of `mask` (the current folder when it has none)
 // whose names match its file name part and whose attributes `options` accept, each as the
@@ -64,67 +90,9 @@ using EntryCallback = std::function<void(const std::string&)>;
 void ListFiles(std::string_view mask, SearchAttr options, SortedPaths& list,
                const EntryCallback& onEntry = {});
 
-// As ListFiles for every pattern at once, reading the folder once: adds the files of `folder`
-// (which ends in "/"; anything after its last "/" is ignored) whose names match any of the
-// patterns.
-void ListFolderFiles(std::string_view folder, const std::vector<std::string>& patterns,
-                     SearchAttr options, SortedPaths& list);
-
-// Appends to `list` each sub-folder of `folder` (which ends in "/"; anything after its last "/"
-// is ignored), and each link to a folder, as `folder` followed by the name and "/", in the order
-// the folder gives them. Hidden entries (".git") are left out, and so are "." and "..".
-void ListSubFolders(std::string_view folder, std::vector<std::string>& list);
-
-// Appends `folder` (which ends in "/") and every folder below it to `list`, each before its
-// sub-folders, walking the sub-folders of each in the order ListSubFolders gives them; tells
-// `onFolder` of each just before it is appended. The start folder always comes first, even when
-// it does not exist. Each folder (by device and inode) is walked once, by the first path that
-// reaches it: a link to a folder the walk has entered already, above it or anywhere else, is not
-// followed. Folders below the start on a pseudo file system (proc, sysfs, devtmpfs and their
-// like) are neither appended nor walked: the start folder /proc gives /proc alone.
-void WalkFolders(std::string_view folder, std::vector<std::string>& list,
-                 const EntryCallback& onFolder = {});
-
-// What a walk read of one folder besides its sub-folders, so that its files can be listed
-// without reading the folder again; held compactly, as a walk of a large library keeps them all.
-struct FolderContents {
-  std::string folder;  // ends in "/"
-  // The entries that are no folders, in the order the folder gives them: each name followed by a
-  // NUL byte, and whether it is a regular file (links followed); otherwise a pipe, socket, device
-  // or broken link.
-  std::string names;
-  std::vector<bool> regular;
-
-  void Add(std::string_view name, bool isRegular) {
-    names.append(name).push_back('\0');
-    regular.push_back(isRegular);
-  }
-};
-
-// The entries of `folder` (which ends in "/"; anything after its last "/" is ignored) that are
-// no folders, as a walk records them.
-FolderContents ReadFolderContents(std::string_view folder);
-
-// As WalkFolders, giving each folder with its entries that are no folders, in walk order.
-void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
-                 const EntryCallback& onFolder = {});
-
-// As the WalkFolders above, with the folders read on worker threads (at least four, about one
-// for each processor, as most of a walk is waiting for the file system): the same folders with
-// the same contents in the same order, each folder entered once by the first path in walk order
-// that reaches it. `onFolder` is called on the calling thread only, for each folder in walk order
-// just before it is appended, and again for the folder the walk waits for after each 100 ms of
-// waiting, so that a caller that lets events run there stays responsive on a slow file system.
-// What `onFolder` throws stops the workers, and passes on once they have stopped.
-void WalkFoldersInParallel(std::string_view folder, std::vector<FolderContents>& contents,
-                           const EntryCallback& onFolder = {});
-
-// As ListFolderFiles, over what a walk read.
-void ListFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
-                     SearchAttr options, SortedPaths& list);
-
-// Tells `onFile` the name of each file of `contents` that ListFolderFiles would add, in the
-// order the folder gives them.
+// Tells `onFile` the name of each file of `contents` (what a walk read of one folder) whose name
+// matches one of `patterns` and whose attributes `options` accept, as ListFiles would add it for
+// each pattern, in the order the folder gives them.
 void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
                       SearchAttr options, const std::function<void(std::string_view)>& onFile);
 

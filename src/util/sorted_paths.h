@@ -1,5 +1,6 @@
 #pragma once
-// An ordered set of path texts, for folder listings that can run to many thousands of files.
+// The sorted list of the files a gathering found, for folder listings that run to a million
+// files.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,40 +13,12 @@
 
 namespace quillarno {
 
-// Paths in ascending order of ComparePaths, each at most once: a path whose bytes are those of
-// one already present is dropped.
-//
-// Adding only queues the path; the first read after additions sorts what was queued, by keys
-// computed once per path, and merges it into the sorted paths, whose keys are kept.
-class SortedPaths {
- public:
-  void Add(std::string path) { pending_.push_back(std::move(path)); }
-
-  const std::vector<std::string>& Paths() const {
-    Settle();
-    return paths_;
-  }
-  std::size_t size() const { return Paths().size(); }
-  bool empty() const { return Paths().empty(); }
-
-  void Clear();
-
- private:
-  // Sorts the queued paths into the sorted ones.
-  void Settle() const;
-  // True when the sorted paths hold `path`, whose collation key is `key`.
-  bool Holds(const std::string& key, const std::string& path) const;
-
-  mutable std::vector<std::string> paths_;  // sorted, no two the same
-  mutable std::vector<std::string> keys_;   // the collation key of each path, at the same index
-  mutable std::vector<std::string> pending_;
-};
-
-// The files a search found below one folder, in the order SortedPaths gives the same paths, held
-// compactly for libraries of a million files: each folder's text once, each file as its folder and
-// its name. The sort keys exist only while sorting, and are made from the text after the common
-// folder, which every path shares and which decides nothing in the order (except under a
-// collation that reads accents backwards, where the whole path counts).
+// The files a search found below one folder, in the order of ComparePaths (the order the folder
+// search's SortedPaths gives the same paths), each path once, held compactly for libraries of a
+// million files: each folder's text once, each file as its folder and its name. The sort keys exist
+// only while sorting, and are made from the text after the common folder, which every path shares
+// and which decides nothing in the order (except under a collation that reads accents backwards,
+// where the whole path counts).
 class FoundFiles {
  public:
   // `base`: the folder that every path begins with, ending in its separator.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,13 @@ std::string Joined(Paths names) {
   std::string joined;
   for (const auto& name : names) joined += (joined.empty() ? "" : " ") + name;
   return joined;
+}
+
+// Adds to `list` the files of `contents` that MatchFolderFiles takes, each with its folder.
+void ListWalkedFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+                     SearchAttr options, SortedPaths& list) {
+  MatchFolderFiles(contents, patterns, options,
+                   [&](std::string_view name) { list.Add(contents.folder + std::string(name)); });
 }
 
 TEST(MatchAttributes, FoldersAndVolumesNeverAnyOtherWhenAnOptionFindsItsBit) {
@@ -107,6 +114,105 @@ TEST(MatchesNamePattern, WildcardsCaseAndCharacters) {
   }
 }
 
+class SortedPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetCollationLocale(""); }
+  void TearDown() override { SetCollationLocale(CollationLocaleFromEnvironment()); }
+
+  SortedPaths list;
+};
+
+TEST_F(SortedPathsTest, SortsAndKeepsEachPathOnce) {
+  for (const char* path :
+       {"/m/c.mp3", "/m/A.mp3", "/m/b.mp3", "/m/a.MP3", "/m/C.mp3", "/m/a.mp3", "/m/b.mp3"}) {
+    list.Add(path);
+  }
+  EXPECT_FALSE(list.empty());
+  // Letter case aside in the order, the bytes breaking ties; only equal bytes are one path.
+  EXPECT_EQ(list.Paths(),
+            (Paths{"/m/A.mp3", "/m/a.MP3", "/m/a.mp3", "/m/b.mp3", "/m/C.mp3", "/m/c.mp3"}));
+}
+
+TEST_F(SortedPathsTest, AdditionsAfterAReadMerge) {
+  list.Add("/m/b.mp3");
+  list.Add("/m/d.mp3");
+  ASSERT_EQ(list.Paths(), (Paths{"/m/b.mp3", "/m/d.mp3"}));
+  for (const char* path : {"/m/e.mp3", "/m/D.MP3", "/m/a.mp3", "/m/d.mp3", "/m/b.mp3"}) {
+    list.Add(path);
+  }
+  EXPECT_EQ(list.Paths(), (Paths{"/m/a.mp3", "/m/b.mp3", "/m/D.MP3", "/m/d.mp3", "/m/e.mp3"}));
+  list.Add("/m/0.mp3");
+  list.Add("/m/z.mp3");
+  EXPECT_EQ(list.size(), 7u);
+  EXPECT_EQ(list.Paths().front(), "/m/0.mp3");
+  EXPECT_EQ(list.Paths().back(), "/m/z.mp3");
+}
+
+TEST_F(SortedPathsTest, ClearForgetsEverything) {
+  list.Add("/m/a.mp3");
+  ASSERT_EQ(list.size(), 1u);
+  list.Add("/m/b.mp3");  // still queued
+  list.Clear();
+  EXPECT_TRUE(list.empty());
+  list.Add("/m/A.mp3");
+  EXPECT_EQ(list.Paths(), (Paths{"/m/A.mp3"}));
+}
+
+TEST_F(SortedPathsTest, OrderIsTheProjectsPathOrder) {
+  // Each pair in the order the list must hold it; byte order would get most of them wrong.
+  struct {
+    std::string first, second;
+  } cases[] = {
+      // clang-format off
+      {"/m/A.mp3", "/m/b.mp3"},     {"/m/a.mp3", "/m/B.mp3"},
+      {"/m/b.mp3", "/m/list.m3u"},  {"/m/list.m3u", "/m/Live/c.mp4"},
+      {"/m/a.mp3", "/m/ä.mp3"},     {"/m/ä.mp3", "/m/b.mp3"},
+      // Not UTF-8: by its valid parts, among the other paths of its folder.
+      {"/m/A/\x83\x41.mp3", "/m/b.mp3"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first + " < " + c.second);
+    SortedPaths pair;
+    pair.Add(c.second);
+    pair.Add(c.first);
+    EXPECT_EQ(pair.Paths(), (Paths{c.first, c.second}));
+  }
+  SetCollationLocale("sv_SE");  // Swedish puts ä after z
+  SortedPaths swedish;
+  swedish.Add("/m/ä.mp3");
+  swedish.Add("/m/z.mp3");
+  EXPECT_EQ(swedish.Paths(), (Paths{"/m/z.mp3", "/m/ä.mp3"}));
+}
+
+TEST_F(SortedPathsTest, AgreesWithSortingByComparePathsUnderAnyMixOfAddsAndReads) {
+  // Names with case and accent variants, so that many additions repeat an earlier path.
+  const Paths pool = {"a.mp3",      "A.MP3",       "b.mp3",   "B.mp3",   "ä.mp3", "Ä.mp3",
+                      "straße.mp3", "STRASSE.mp3", "c/d.mp3", "C/D.mp3", "c.mp3", "\xFF.mp3",
+                      "\xFF.MP3",   "10.mp3",      "9.mp3",   "x y.mp3"};
+  std::mt19937 random(12345);
+  Paths added;
+  std::size_t untilRead = 0;
+  for (int step = 0; step < 600; ++step) {
+    const std::string path = "/m/" + pool[random() % pool.size()];
+    list.Add(path);
+    added.push_back(path);
+    // Reads after runs of 1 to 60 additions: small runs and runs long enough for any sort to
+    // leave its simplest method.
+    if (untilRead-- > 0) continue;
+    untilRead = random() % 60;
+    // The expected content: each path once, sorted.
+    Paths expect;
+    for (const auto& p : added) {
+      const auto same = [&p](const std::string& q) { return SamePath(p, q); };
+      if (std::none_of(expect.begin(), expect.end(), same)) expect.push_back(p);
+    }
+    std::sort(expect.begin(), expect.end(),
+              [](const auto& x, const auto& y) { return ComparePaths(x, y) < 0; });
+    ASSERT_EQ(list.Paths(), expect) << "after " << step + 1 << " additions";
+  }
+}
+
 // A FIFO that holds a byte, kept open at both ends so that nothing that opens it can block.
 // Whoever reads it takes the byte.
 class Fifo {
@@ -149,46 +255,15 @@ class FolderSearchTest : public ::testing::Test {
     }
     return Joined(names);
   }
-  // The start folder's "*.mp3" files as listed from what a walk read of it.
+  // The start folder's "*.mp3" files as matched in what a walk read of it.
   std::string ListedAfterAWalk(SearchAttr options) const {
     std::vector<FolderContents> contents;
     WalkFolders(folder, contents);
     SortedPaths list;
-    ListFolderFiles(contents.at(0), {"*.mp3"}, options, list);
+    ListWalkedFiles(contents.at(0), {"*.mp3"}, options, list);
     return NamesIn(list);
   }
 };
-
-TEST_F(FolderSearchTest, IsFolder) {
-  MakeFolder("a");
-  MakeFolder(".hidden");
-  WriteFile(folder + "f.mp3", "");
-  Link("a", "to-a");
-  Link("f.mp3", "to-f");
-  Link("missing", "dead");
-  struct {
-    std::string path;
-    bool folder;
-  } cases[] = {
-      {folder + "a", true},
-      {folder + ".hidden", true},
-      {folder + "to-a", true},
-      {dir.path().string(), true},
-      {folder + "a/", false},  // ends in the separator
-      {folder, false},
-      {"/", false},
-      {"", false},
-      {folder + "f.mp3", false},
-      {folder + "to-f", false},
-      {folder + "dead", false},
-      {folder + "missing", false},
-      {folder + "a" + '\0' + "x", false},  // cut at the NUL it would be a folder
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(IsFolder(c.path), c.folder);
-  }
-}
 
 TEST_F(FolderSearchTest, ListFilesFindsNothingWhereThereIsNothing) {
   MakeFolder("empty");
@@ -314,7 +389,7 @@ TEST(FolderSearchRights, ReadOnlyFilesAreListedEvenWhenHiddenWhoeverAsks) {
       std::vector<FolderContents> contents;
       WalkFolders(folder, contents);
       SortedPaths walked;
-      ListFolderFiles(contents.at(0), {"*.mp3"}, c.options, walked);
+      ListWalkedFiles(contents.at(0), {"*.mp3"}, c.options, walked);
       EXPECT_EQ(names(walked), c.listed);
     }
   };
@@ -333,277 +408,16 @@ TEST_F(FolderSearchTest, AMaskWithoutAFolderSearchesTheCurrentFolder) {
   EXPECT_EQ(list.Paths(), Paths{"a.mp3"});
 }
 
-TEST_F(FolderSearchTest, ListFolderFilesAddsWhatAnyPatternMatches) {
+TEST_F(FolderSearchTest, MatchFolderFilesTakesWhatAnyPatternMatches) {
   for (const char* name : {"a.mp3", "b.M3U", "c.txt", "d.mp4"}) WriteFile(folder + name, "");
   MakeFolder("e.mp3");
+  const FolderContents contents = ReadFolderContents(folder);
   SortedPaths list;
-  ListFolderFiles(folder, {"*.mp3", "*.m3u", "*.MP3", "a*"}, kMusicFileAttr, list);
+  ListWalkedFiles(contents, {"*.mp3", "*.m3u", "*.MP3", "a*"}, kMusicFileAttr, list);
   EXPECT_EQ(NamesIn(list), "a.mp3 b.M3U");
   SortedPaths none;
-  ListFolderFiles(folder, {}, kMusicFileAttr, none);
+  ListWalkedFiles(contents, {}, kMusicFileAttr, none);
   EXPECT_TRUE(none.empty());
-}
-
-TEST_F(FolderSearchTest, ListSubFoldersTakesFoldersAndLinksToThemButNothingHidden) {
-  MakeFolder("a/b");
-  MakeFolder("a/c");
-  MakeFolder("a/.git");
-  WriteFile(folder + "a/f.mp3", "");
-  Link("b", "a/to-b");
-  Link("f.mp3", "a/to-f");
-  Link("missing", "a/dead");
-  ASSERT_EQ(::mkfifo((folder + "a/fifo").c_str(), 0644), 0);
-  Paths list = {"earlier"};
-  ListSubFolders(folder + "a/", list);
-  ASSERT_FALSE(list.empty());
-  EXPECT_EQ(list.front(), "earlier");
-  const std::string a = folder + "a/";
-  EXPECT_EQ(Joined({list.begin() + 1, list.end()}), Joined({a + "b/", a + "c/", a + "to-b/"}));
-
-  list.clear();
-  ListSubFolders(folder + "missing/", list);
-  EXPECT_TRUE(list.empty());
-}
-
-// Checks that every folder is directly followed by all the folders below it, as a depth-first
-// walk that names each folder before its sub-folders leaves them.
-void ExpectPreOrder(const Paths& list) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto below = [&](const std::string& path) {
-      return path != list[i] && path.starts_with(list[i]);
-    };
-    const auto count = static_cast<std::size_t>(std::count_if(list.begin(), list.end(), below));
-    for (std::size_t j = i + 1; j <= i + count; ++j) {
-      ASSERT_LT(j, list.size());
-      EXPECT_TRUE(below(list[j])) << list[j] << " comes between " << list[i]
-                                  << " and its sub-folders";
-    }
-  }
-}
-
-TEST_F(FolderSearchTest, WalkFoldersNamesEachFolderBeforeItsSubFolders) {
-  MakeFolder("a/b/d");
-  MakeFolder("a/c");
-  MakeFolder("a/.git/x");
-  WriteFile(folder + "a/b/song.mp3", "");
-  const std::string a = folder + "a/";
-  Paths list;
-  Paths announced;
-  WalkFolders(a, list, [&announced](const std::string& path) { announced.push_back(path); });
-  ASSERT_FALSE(list.empty());
-  EXPECT_EQ(list.front(), a);
-  EXPECT_EQ(Joined(list), Joined({a, a + "b/", a + "b/d/", a + "c/"}));
-  ExpectPreOrder(list);
-  EXPECT_EQ(announced, list);
-}
-
-TEST_F(FolderSearchTest, WalkFoldersEntersEachFolderOnceWhereverLinksLead) {
-  MakeFolder("a/b/d");
-  MakeFolder("a/c");
-  Link("..", "a/b/up");      // back to a
-  Link(".", "a/c/self");     // c itself
-  Link("../b", "a/c/to-b");  // b a second time, but no circle
-  // Each level holds two links to the next: 2^18 paths lead to the last level's one file.
-  for (int level = 0; level < 18; ++level) {
-    MakeFolder("levels/" + std::to_string(level));
-    for (const char* name : {"/x", "/y"}) {
-      Link("../" + std::to_string(level + 1), "levels/" + std::to_string(level) + name);
-    }
-  }
-  WriteFile(folder + "levels/18/song.mp3", "");
-  const std::string a = folder + "a/";
-  Paths links;
-  ListSubFolders(a + "b/", links);
-  ASSERT_EQ(Joined(links), Joined({a + "b/d/", a + "b/up/"}));  // only the walk leaves it out
-
-  // A walk that ran away would grow without end; stop it early.
-  struct RanAway {};
-  const auto identities = [](const Paths& list) {
-    std::set<std::pair<dev_t, ino_t>> found;
-    for (const auto& path : list) {
-      struct stat st {};
-      EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-      found.emplace(st.st_dev, st.st_ino);
-    }
-    return found;
-  };
-  Paths list;
-  const auto stopRunaway = [&list](const std::string&) {
-    if (list.size() > 50) throw RanAway{};
-  };
-  ASSERT_NO_THROW(WalkFolders(a, list, stopRunaway)) << list.size() << " folders";
-  // Which spelling of b the walk takes depends on the order the folder gives.
-  EXPECT_EQ(list.size(), 4u) << Joined(list);
-  EXPECT_EQ(identities(list), identities({a, a + "b/", a + "b/d/", a + "c/"}));
-  ExpectPreOrder(list);
-
-  std::vector<FolderContents> contents;
-  ASSERT_NO_THROW(WalkFolders(folder + "levels/0/", contents, [&](const std::string&) {
-    if (contents.size() > 50) throw RanAway{};
-  }));
-  EXPECT_EQ(contents.size(), 19u);
-  SortedPaths songs;
-  for (const auto& c : contents) ListFolderFiles(c, {"*.mp3"}, kMusicFileAttr, songs);
-  EXPECT_EQ(songs.size(), 1u);
-}
-
-TEST_F(FolderSearchTest, WalkFoldersAlwaysNamesTheStartFolder) {
-  MakeFolder("empty");
-  for (const std::string& start : {folder + "empty/", folder + "missing/"}) {
-    SCOPED_TRACE(start);
-    Paths list = {"earlier"};
-    Paths announced;
-    WalkFolders(start, list, [&announced](const std::string& path) { announced.push_back(path); });
-    EXPECT_EQ(list, (Paths{"earlier", start}));
-    EXPECT_EQ(announced, Paths{start});
-  }
-}
-
-// /proc holds a link to every process's root folder, which leads to every file system: a walk
-// never enters the file systems that the kernel makes up, neither through a link nor when it
-// starts there.
-TEST_F(FolderSearchTest, WalkFoldersLeavesPseudoFileSystemsOut) {
-  MakeFolder("lib/real");
-  for (const char* pseudo : {"/proc", "/sys", "/dev"}) {
-    if (!IsFolder(pseudo)) continue;
-    ASSERT_EQ(::symlink(pseudo, (folder + "lib" + pseudo).c_str()), 0);
-  }
-  Paths list;
-  WalkFolders(folder + "lib/", list);
-  EXPECT_EQ(list, (Paths{folder + "lib/", folder + "lib/real/"}));
-
-  if (!IsFolder("/proc/self")) GTEST_SKIP() << "no /proc here";
-  list.clear();
-  WalkFolders("/proc/", list);
-  EXPECT_EQ(list, Paths{"/proc/"});
-}
-
-// Every folder of a walk as text: its path, then each entry with whether it is a regular file.
-Paths Described(const std::vector<FolderContents>& contents) {
-  Paths described;
-  for (const FolderContents& c : contents) {
-    std::string text = c.folder + " |";
-    std::string_view rest = c.names;
-    for (std::size_t i = 0; !rest.empty(); ++i) {
-      const std::string_view name = rest.substr(0, rest.find('\0'));
-      rest.remove_prefix(name.size() + 1);
-      text.append(" ").append(name).append(c.regular.at(i) ? "" : "(other)");
-    }
-    described.push_back(std::move(text));
-  }
-  return described;
-}
-
-// The parallel walk gives what the sequential one gives, entry for entry and in the same order,
-// on a tree of case twins, Shift_JIS names, links to files and folders, links back up, folders
-// reached by several paths, a chain of links longer than the system resolves in one path,
-// pipes, hidden entries and a pseudo file system.
-TEST_F(FolderSearchTest, AParallelWalkGivesWhatTheSequentialWalkGives) {
-  const std::string root = folder + "lib/";
-  for (const char* f : {"Live", "live", "Artist/Album", "Artist/album", "\x95\x5c/\x83\x5c",
-                        "Artist/.hidden", "deep/a/b/c/d/e/f/g"}) {
-    MakeFolder("lib/" + std::string(f));
-  }
-  for (const char* f :
-       {"Song.mp3", "song.mp3", "SONG.MP3", "Live/a.mp3", "live/a.mp3", "Artist/Album/01.mp3",
-        "Artist/album/01.MP4", "\x95\x5c/\x83\x5c/x.mp3", "\x95\x5c/\x8c\x8e.mp3", ".hidden.mp3",
-        "Artist/.hidden/h.mp3", "deep/a/b/c/d/e/f/g/end.mp3", "cover.jpg"}) {
-    WriteFile(root + f, "");
-  }
-  ASSERT_EQ(::mkfifo((root + "pipe.mp3").c_str(), 0644), 0);
-  Link("Song.mp3", "lib/linked.mp3");
-  Link("missing.mp3", "lib/broken.mp3");
-  Link("..", "lib/Live/up");
-  Link("../Artist", "lib/live/artist");
-  Link("../../Artist/Album", "lib/deep/a/album");
-  Link("../deep/a/b", "lib/Artist/b");
-  if (IsFolder("/proc/self")) Link("/proc", "lib/proc");
-  // Outside the tree, a chain of 45 folders, each reached by a link from the one before.
-  for (int i = 0; i < 45; ++i) {
-    MakeFolder("chain/" + std::to_string(i));
-    WriteFile(folder + "chain/" + std::to_string(i) + "/song.mp3", "");
-    Link("../" + std::to_string(i + 1), "chain/" + std::to_string(i) + "/next");
-  }
-  Link(folder + "chain/0", "lib/chain");
-  // Two links at each level to the next: 2^12 paths to the last.
-  for (int level = 0; level < 12; ++level) {
-    MakeFolder("lib/levels/" + std::to_string(level));
-    for (const char* name : {"/x", "/y"}) {
-      Link("../" + std::to_string(level + 1), "lib/levels/" + std::to_string(level) + name);
-    }
-  }
-  MakeFolder("lib/levels/12");
-
-  std::vector<FolderContents> sequential;
-  Paths announcedInOrder;
-  WalkFolders(root, sequential, [&](const std::string& path) { announcedInOrder.push_back(path); });
-  ASSERT_GT(sequential.size(), 60u);
-  const Paths expected = Described(sequential);
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    std::vector<FolderContents> parallel;
-    Paths announced;
-    WalkFoldersInParallel(root, parallel, [&](const std::string& path) {
-      // A folder waited for is told of again.
-      if (announced.empty() || announced.back() != path) announced.push_back(path);
-    });
-    EXPECT_EQ(Described(parallel), expected);
-    EXPECT_EQ(announced, announcedInOrder);
-  }
-  // The start folder alone, and a start that does not exist.
-  for (const std::string& start : Paths{root + "Live/a.mp3/", folder + "missing/", "/proc/"}) {
-    SCOPED_TRACE(start);
-    std::vector<FolderContents> a, b;
-    WalkFolders(start, a);
-    WalkFoldersInParallel(start, b);
-    EXPECT_EQ(Described(b), Described(a));
-  }
-}
-
-// Folders that cannot be read, or not entered, or only entered: the parallel walk lists them as
-// the sequential walk does, for a user whom the rights bind.
-TEST(FolderSearchRights, AParallelWalkMeetsFoldersItMayNotReadAsTheSequentialWalkDoes) {
-  TempDir dir;
-  const std::string root = dir.path().string() + "/lib/";
-  ::chmod(dir.path().c_str(), 0755);
-  for (const char* f : {"closed/inner", "names-only/inner/deeper", "enter-only/inner", "open/x"}) {
-    std::filesystem::create_directories(root + f);
-    WriteFile(root + f + "/a.mp3", "");
-  }
-  ::symlink("../closed", (root + "open/to-closed").c_str());
-  ::symlink("../enter-only/inner", (root + "open/to-inner").c_str());
-  for (const char* f : {"", "open", "open/x", "closed/inner", "names-only/inner",
-                        "names-only/inner/deeper", "enter-only/inner"}) {
-    ::chmod((root + f).c_str(), 0755);
-  }
-  ASSERT_EQ(::chmod((root + "closed").c_str(), 0), 0);
-  ASSERT_EQ(::chmod((root + "names-only").c_str(), 0644), 0);
-  ASSERT_EQ(::chmod((root + "enter-only").c_str(), 0711), 0);
-  const auto check = [&root] {
-    std::vector<FolderContents> sequential, parallel;
-    WalkFolders(root, sequential);
-    WalkFoldersInParallel(root, parallel);
-    EXPECT_EQ(Described(parallel), Described(sequential));
-  };
-  check();
-  testing::RunUnprivileged(check);
-  ::chmod((root + "closed").c_str(), 0755);
-  ::chmod((root + "names-only").c_str(), 0755);
-}
-
-// What the callback throws ends the walk at once and passes on; the workers have stopped.
-TEST_F(FolderSearchTest, ACallbackThatThrowsEndsAParallelWalk) {
-  for (int i = 0; i < 200; ++i) MakeFolder("lib/" + std::to_string(i) + "/x");
-  struct Stop {};
-  std::vector<FolderContents> contents;
-  int told = 0;
-  EXPECT_THROW(WalkFoldersInParallel(folder + "lib/", contents,
-                                     [&](const std::string&) {
-                                       if (++told == 10) throw Stop{};
-                                     }),
-               Stop);
-  EXPECT_EQ(told, 10);
-  EXPECT_EQ(contents.size(), 9u);
 }
 
 }  // namespace
