@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -20,8 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -209,12 +208,41 @@ void StartWalk(std::string_view folder, std::vector<std::string>& list,
   Walk(start, list, contents, onFolder, state, !id || !state.pseudo.Contains(start, id->device));
 }
 
+// The descriptors that the process may still open: its limit less those open now.
+std::size_t FreeDescriptors() {
+  constexpr std::size_t kMany = std::size_t{1} << 20;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMany;
+  const auto allowed = static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, kMany));
+  std::size_t open = 0;
+  Descriptor fds;
+  const int error = OpenFolderToRead(AT_FDCWD, "/proc/self/fd", fds);
+  if (error == EMFILE) return 0;
+  if (error == 0) {
+    FolderReader reader(fds.get());
+    while (reader.Next()) ++open;
+    open = open >= 3 ? open - 3 : 0;  // ".", ".." and the folder's own descriptor
+  } else {
+    for (int fd = 0; static_cast<std::size_t>(fd) < std::min<std::size_t>(allowed, 65536); ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1) ++open;
+    }
+  }
+  return allowed > open ? allowed - open : 0;
+}
+
 // A walk whose folders are read on worker threads, while the calling thread takes them in the
 // order of the sequential walk above. The workers read each folder (by device and inode) once,
 // by whichever path reaches it first, and open each sub-folder by its name relative to its open
 // parent, which asks the file system for one name instead of a whole path; the calling thread
 // then decides, in walk order, which path enters which folder, exactly as Walk does. A folder's
 // entries are the same by whatever path it is read, so the result is that of Walk.
+//
+// The walk keeps within a budget of descriptors taken from what the process may still open when
+// it starts: each worker holds at most kPerWorker at a time, the calling thread one, and folders
+// are held open for their waiting sub-folders only while the rest of the budget lasts. A
+// sub-folder whose folder is no longer open is opened from the nearest folder above it that is,
+// or from the start folder's path, one name at a time as it was opened first. With too small a
+// budget for one worker, the walk is the sequential one.
 class ParallelWalk {
  public:
   ParallelWalk(std::string start, std::vector<FolderContents>& contents,
@@ -231,6 +259,11 @@ class ParallelWalk {
   // system follows at most 40 links in resolving one path.
   static constexpr int kLinksChecked = 8;
   static constexpr auto kAnnounceEvery = std::chrono::milliseconds(100);
+  // The descriptors a worker holds at most: a folder it opens from, the folder it opens, and one
+  // to ask the file system's type (an O_PATH descriptor, or the mount table).
+  static constexpr std::size_t kPerWorker = 3;
+  // Descriptors left to the rest of the program, at most.
+  static constexpr std::size_t kReserve = 16;
 
   struct Node;
   struct SubFolder {
@@ -244,19 +277,29 @@ class ParallelWalk {
     bool ready = false;           // read, or found unreadable
     FolderContents files;         // its folder text stays empty: the walk order gives the path
     std::vector<SubFolder> subs;  // set once, when the folder is read
+    // Where it was opened first: from the folder `parent` by the name `name`; neither for the
+    // start folder.
+    Node* parent = nullptr;
+    const std::string* name = nullptr;
+    // The folder, held open while sub-folders wait to be opened from it; counted in held_.
+    std::shared_ptr<const Descriptor> fd;
+    std::size_t waiting = 0;  // sub-folders not opened yet
   };
-  // Open `sub` from its folder, open as `parent`, and read it if it is new; with no parent, read
-  // the start folder.
+  // Open `sub` from the folder `parent`, and read it if it is new; with no sub-folder, read the
+  // start folder.
   struct Task {
     SubFolder* sub;
-    std::shared_ptr<const Descriptor> parent;
+    Node* parent;
   };
 
-  // Starts the workers (at least four, about one for each processor) on the start folder; false
-  // when no thread could be started.
-  bool StartWorkers();
+  // Starts up to `count` workers on the start folder, within `budget` descriptors; false when no
+  // thread could be started.
+  bool StartWorkers(std::size_t count, std::size_t budget);
   void Work();
   void Open(const Task& task);
+  // Opens the folder `node` from what is open above it, into `fd`; returns 0 or the error code.
+  // `above` holds a descriptor of a folder above while it is needed.
+  int Reopen(Node& node, Descriptor& fd, std::shared_ptr<const Descriptor>& above);
   // Reads the folder open as `fd` (which it closes) into `node`, unless `openError` tells that it
   // could not be opened.
   void Read(Node& node, Descriptor fd, int openError, bool descend);
@@ -286,8 +329,10 @@ class ParallelWalk {
   std::vector<Task> tasks_;  // the last first, so that the workers go depth first
   std::exception_ptr failure_;
   const void* awaited_ = nullptr;  // what the calling thread waits for
+  std::size_t held_ = 0;           // folders held open for their sub-folders
+  std::size_t mayHold_ = 0;        // at most
   std::atomic<bool> stop_ = false;
-  std::vector<std::thread> threads_;
+  WorkerThreads threads_{WorkKind::kWaiting};
 };
 
 void ParallelWalk::Run() {
@@ -296,7 +341,14 @@ void ParallelWalk::Run() {
   Node& root = nodes_.emplace_back();
   root.id = startId;
   if (startId) byId_.emplace(*startId, &root);
-  if (!StartWorkers()) {
+  // About one worker for each processor, as most of a walk is waiting for the file system, and
+  // at least four; fewer where the budget would not leave as many descriptors again for the
+  // folders held open.
+  const std::size_t free = FreeDescriptors();
+  const std::size_t budget = free - std::min(free / 16, kReserve);
+  const std::size_t workers = std::clamp<std::size_t>(
+      budget / (2 * kPerWorker), 1, std::clamp<std::size_t>(ProcessorCount(), 4, 64));
+  if (budget < 1 + kPerWorker || !StartWorkers(workers, budget)) {
     std::vector<std::string> list;
     StartWalk(start_, list, &contents_, onFolder_);
     return;
@@ -357,18 +409,12 @@ void ParallelWalk::Run() {
   }
 }
 
-bool ParallelWalk::StartWorkers() {
-  const std::size_t count = std::min<std::size_t>(64, std::max<std::size_t>(4, ProcessorCount()));
-  for (std::size_t i = 0; i < count; ++i) {
-    try {
-      threads_.emplace_back(&ParallelWalk::Work, this);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (threads_.empty()) return false;
+bool ParallelWalk::StartWorkers(std::size_t count, std::size_t budget) {
+  const std::size_t started = threads_.Start(count, [this](std::size_t) { Work(); });
+  if (started == 0) return false;
   {
     const std::lock_guard lock(mutex_);
+    mayHold_ = budget - 1 - std::min(budget - 1, kPerWorker * started);
     tasks_.push_back({nullptr, nullptr});  // the start folder
   }
   WakeWorkers(1);
@@ -394,7 +440,7 @@ void ParallelWalk::WaitFor(const void* item, DoneFn&& done, const std::string& f
 }
 
 void ParallelWalk::WakeWorkers(std::size_t count) {
-  if (count >= threads_.size()) {
+  if (count >= threads_.started()) {
     work_.notify_all();
   } else {
     while (count-- > 0) work_.notify_one();
@@ -423,6 +469,26 @@ void ParallelWalk::Work() {
   }
 }
 
+int ParallelWalk::Reopen(Node& node, Descriptor& fd, std::shared_ptr<const Descriptor>& above) {
+  // The names from the nearest folder held open (or the start folder) down to `node`.
+  std::vector<const std::string*> names;
+  {
+    const std::lock_guard lock(mutex_);
+    Node* at = &node;
+    for (; !at->fd && at->parent != nullptr; at = at->parent) names.push_back(at->name);
+    above = at->fd;
+  }
+  int error = 0;
+  if (!above) error = OpenFolderToRead(AT_FDCWD, FolderPart(start_), fd);
+  for (auto name = names.rbegin(); error == 0 && name != names.rend(); ++name) {
+    Descriptor next;
+    error = OpenFolderToRead(above ? above->get() : fd.get(), **name, next);
+    above.reset();
+    fd = std::move(next);
+  }
+  return error;
+}
+
 void ParallelWalk::Open(const Task& task) {
   Descriptor fd;
   if (task.sub == nullptr) {
@@ -430,18 +496,21 @@ void ParallelWalk::Open(const Task& task) {
     Read(nodes_.front(), std::move(fd), error, descendStart_);
     return;
   }
-  const int parent = task.parent->get();
+  Descriptor parentFd;
+  std::shared_ptr<const Descriptor> above;
+  int error = Reopen(*task.parent, parentFd, above);
+  const int parent = above ? above->get() : parentFd.get();
   const char* name = task.sub->name.c_str();  // fixed since its folder was read
-  const int error = OpenFolderToRead(parent, name, fd);
   std::optional<FolderId> id;
-  if (error == 0) {
+  if (error == 0) error = OpenFolderToRead(parent, name, fd);
+  if (parent >= 0 && error == 0) {
     // The device and inode the system holds for an open folder: no round trip to a network
     // file system, whose answer could not change them.
     struct statx sx {};
     if (::statx(fd.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &sx) == 0) {
       id = FolderId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
     }
-  } else {
+  } else if (parent >= 0) {
     struct stat st {};
     if (::fstatat(parent, name, &st, 0) == 0) id = FolderId{st.st_dev, st.st_ino};
   }
@@ -450,8 +519,11 @@ void ParallelWalk::Open(const Task& task) {
     const Descriptor at(::openat(parent, name, O_PATH | O_CLOEXEC));
     return at.get() >= 0 ? ::fstatfs(at.get(), &fs) : -1;
   });
+  above.reset();
+  parentFd = Descriptor();
   Node* claimed = nullptr;
   bool awaited = false;
+  std::shared_ptr<const Descriptor> done;  // the parent's, once no sub-folder waits for it
   {
     const std::lock_guard lock(mutex_);
     if (!pseudo) {
@@ -460,13 +532,20 @@ void ParallelWalk::Open(const Task& task) {
       } else {
         claimed = &nodes_.emplace_back();
         claimed->id = id;
+        claimed->parent = task.parent;
+        claimed->name = &task.sub->name;
         if (id) byId_.emplace(*id, claimed);
         task.sub->node = claimed;
       }
     }
     task.sub->opened = true;
     awaited = awaited_ == task.sub;
+    if (--task.parent->waiting == 0 && task.parent->fd) {
+      done = std::move(task.parent->fd);
+      --held_;
+    }
   }
+  done.reset();
   if (awaited) progress_.notify_one();
   if (claimed != nullptr) Read(*claimed, std::move(fd), error, true);
 }
@@ -480,8 +559,8 @@ void ParallelWalk::Read(Node& node, Descriptor fd, int openError, bool descend) 
         if (descend) subs.push_back({std::string(name), link});
       },
       &stop_);
-  std::shared_ptr<const Descriptor> parent;
-  if (!subs.empty()) parent = std::make_shared<const Descriptor>(std::move(fd));
+  std::shared_ptr<const Descriptor> open;
+  if (!subs.empty()) open = std::make_shared<const Descriptor>(std::move(fd));
   fd = Descriptor();
   std::size_t count = 0;
   bool awaited = false;
@@ -490,12 +569,18 @@ void ParallelWalk::Read(Node& node, Descriptor fd, int openError, bool descend) 
     node.files = std::move(files);
     node.subs = std::move(subs);
     node.ready = true;
+    node.waiting = node.subs.size();
+    if (open && held_ < mayHold_) {
+      node.fd = std::move(open);
+      ++held_;
+    }
     awaited = awaited_ == &node;
     if (!stop_) {
       count = node.subs.size();
-      for (std::size_t i = count; i-- > 0;) tasks_.push_back({&node.subs[i], parent});
+      for (std::size_t i = count; i-- > 0;) tasks_.push_back({&node.subs[i], &node});
     }
   }
+  open.reset();
   if (awaited) progress_.notify_one();
   WakeWorkers(count);
 }
@@ -507,8 +592,7 @@ void ParallelWalk::Stop() {
     tasks_.clear();
   }
   work_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
+  threads_.Join();  // Work lets nothing pass
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "util/folder_walk.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,6 +179,26 @@ TEST_F(FolderWalkTest, WalkFoldersLeavesPseudoFileSystemsOut) {
   EXPECT_EQ(list, Paths{"/proc/"});
 }
 
+// The descriptors the process holds open now.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count - 1;  // the iterator's own
+}
+
+// Runs `body` while the process may open only `free` descriptors more (RLIMIT_NOFILE).
+void WithFreeDescriptors(int free, const std::function<void()>& body) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  body();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+}
+
 // Every folder of a walk as text: its path and the error of its reading, if any, then each entry
 // with whether it is a regular file.
 Paths Described(const std::vector<FolderContents>& contents) {
@@ -243,10 +265,18 @@ TEST_F(FolderWalkTest, AParallelWalkGivesWhatTheSequentialWalkGives) {
     SCOPED_TRACE(round);
     std::vector<FolderContents> parallel;
     Paths announced;
-    WalkFoldersInParallel(root, parallel, [&](const std::string& path) {
-      // A folder waited for is told of again.
-      if (announced.empty() || announced.back() != path) announced.push_back(path);
-    });
+    const auto walk = [&] {
+      WalkFoldersInParallel(root, parallel, [&](const std::string& path) {
+        // A folder waited for is told of again.
+        if (announced.empty() || announced.back() != path) announced.push_back(path);
+      });
+    };
+    // Some rounds with so few descriptors that folders are opened again from above them.
+    if (round % 4 == 3) {
+      WithFreeDescriptors(4 + round / 4, walk);
+    } else {
+      walk();
+    }
     EXPECT_EQ(Described(parallel), expected);
     EXPECT_EQ(announced, announcedInOrder);
   }
@@ -300,6 +330,31 @@ TEST(FolderWalkRights, AParallelWalkMeetsFoldersItMayNotReadAsTheSequentialWalkD
   });
   ::chmod((root + "closed").c_str(), 0755);
   ::chmod((root + "names-only").c_str(), 0755);
+}
+
+// The parallel walk keeps folders open while their sub-folders wait, on many threads; however
+// few descriptors the process may still open, it loses no folder and gives what the sequential
+// walk gives. A library of 1,200 files in 241 folders, walked with 1 to 40 descriptors free.
+TEST_F(FolderWalkTest, AParallelWalkLosesNoFolderHoweverFewDescriptorsTheProcessMayOpen) {
+  const std::string root = folder + "lib/";
+  for (int artist = 0; artist < 40; ++artist) {
+    for (int album = 0; album < 5; ++album) {
+      const std::string path =
+          root + "Artist " + std::to_string(artist) + "/Album " + std::to_string(album) + "/";
+      for (int track = 0; track < 6; ++track) WriteFile(path + std::to_string(track) + ".mp3", "");
+    }
+  }
+  std::vector<FolderContents> sequential;
+  WalkFolders(root, sequential);
+  ASSERT_EQ(sequential.size(), 241u);
+  const Paths expected = Described(sequential);
+
+  for (const int free : {1, 2, 3, 4, 6, 8, 12, 16, 24, 40}) {
+    SCOPED_TRACE(std::to_string(free) + " descriptors free");
+    std::vector<FolderContents> parallel;
+    WithFreeDescriptors(free, [&] { WalkFoldersInParallel(root, parallel); });
+    EXPECT_EQ(Described(parallel), expected);
+  }
 }
 
 // What the callback throws ends the walk at once and passes on; the workers have stopped.
