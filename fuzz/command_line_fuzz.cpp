@@ -14,6 +14,7 @@
 #include "util/errors.h"
 #include "util/ini_file.h"
 #include "util/path_parts.h"
+#include "util/stru3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillarno;

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "app/busy_cursor.h"
+#include "app/byte_text.h"
 #include "app/window_font.h"
 #include "app/window_frame.h"
 #include "core/settings_file.h"
-#include "filedrop/byte_text.h"
 
 namespace quillarno {
 

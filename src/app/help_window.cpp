@@ -5,8 +5,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/byte_text.h"
 #include "app/window_frame.h"
-#include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
 
 namespace quillarno {

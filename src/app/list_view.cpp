@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "app/byte_text.h"
 #include "core/entry_path.h"
-#include "filedrop/byte_text.h"
 
 namespace quillarno {
 

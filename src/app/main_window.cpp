@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/busy_cursor.h"
+#include "app/byte_text.h"
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
 #include "core/entry_path.h"
@@ -14,7 +15,7 @@
 #include "core/playlist_writer.h"
 #include "core/random.h"
 #include "core/settings_file.h"
-#include "filedrop/byte_text.h"
+#include "core/settings_path.h"
 #include "filedrop/exception_handler.h"
 #include "input/input_selection.h"
 #include "input/output_selection.h"

@@ -5,8 +5,8 @@
 #include <QScreen>
 
 #include "app/busy_cursor.h"
+#include "app/byte_text.h"
 #include "app/window_font.h"
-#include "filedrop/byte_text.h"
 
 namespace quillarno {
 

@@ -9,8 +9,8 @@
 #include <QStyle>
 
 #include "app/busy_cursor.h"
+#include "app/byte_text.h"
 #include "app/window_frame.h"
-#include "filedrop/byte_text.h"
 #include "filedrop/exception_handler.h"
 #include "util/path_parts.h"
 #include "util/split_text.h"

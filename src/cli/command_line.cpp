@@ -8,6 +8,7 @@
 
 #include "core/settings_file.h"
 #include "util/filedir.h"
+#include "util/messages.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
 

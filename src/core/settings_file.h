@@ -1,5 +1,6 @@
 #pragma once
-// The settings file: where it lives, and the Settings record read from it and written to it.
+// The settings file: the Settings record read from it and written to it (where it lives is
+// settings_path.h).
 //
 // The sections and keys are the rows of SettingKeys() (settings_file.cpp), in the order they are
 // written: [Position] (the window's bounds, written by SavePosition only), [Program],
@@ -86,31 +87,5 @@ void SaveSettings(const std::string& fileName, const Settings& settings);
 
 // Writes the four [Position] keys and nothing else, as SaveSettings does.
 void SavePosition(const std::string& fileName, const WindowBounds& bounds);
-
-// True when `executable` is an installed program: it lies in a "bin" folder whose parent, the
-// prefix, is /usr, /usr/local or `homeFolder`/.local, or holds share/quillarno (what
-// cmake --install puts beside bin under any prefix).
-bool IsInstalledProgram(const std::string& executable, const std::string& homeFolder);
-
-// The settings file of the executable `executable`.
-// - An installed program (IsInstalledProgram) keeps it in the user's configuration folder:
-//   "quillarno/quillarno.ini" in `configFolder`, even where its bin folder can be written. A file
-//   left beside it by an earlier version is used as long as there is none in `configFolder`.
-// - A portable copy (a folder of its own, the build tree too) keeps it beside itself, its path
-//   with the extension ".ini", where that file can be written (it exists and may be written, or
-//   it does not exist and its folder may be written); otherwise in `configFolder` as above.
-std::string SettingsFilePath(const std::string& executable, const std::string& configFolder,
-                             const std::string& homeFolder);
-
-// The user's configuration folder: $XDG_CONFIG_HOME when it is a full path, otherwise
-// "$HOME/.config".
-std::string UserConfigFolder();
-
-// The user's home folder: $HOME, otherwise the one of the user's account; empty when neither is
-// known.
-std::string UserHomeFolder();
-
-// SettingsFilePath for this program and this user.
-std::string SettingsFilePath();
 
 }  // namespace quillarno

@@ -4,6 +4,7 @@
 
 #include "util/filedir.h"
 #include "util/path_parts.h"
+#include "util/stru3.h"
 
 namespace quillarno {
 namespace {

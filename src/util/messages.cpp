@@ -1,8 +1,36 @@
 #include "util/messages.h"
 
+#include <utility>
+
 #include "util/stru3.h"
 
 namespace quillarno {
+
+std::string NameForMessage(std::string_view name) {
+  constexpr std::size_t kMaxCharacters = 300;
+  constexpr std::size_t kHead = kMaxCharacters / 2, kTail = kMaxCharacters - kHead - 1;
+  std::string shown;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // end in `shown`, characters shown
+  std::size_t total = 0;
+  std::string escapes;
+  for (std::size_t i = 0; i < name.size();) {
+    const ShownCharacter c = ShowCharacter(name, i, escapes);
+    shown += c.text;
+    pieces.emplace_back(shown.size(), c.width);
+    total += c.width;
+    i = c.end;
+  }
+  if (total <= kMaxCharacters) return shown;
+  // An escape is never cut: the head and the tail end at whole pieces.
+  std::size_t head = 0, used = 0;
+  while (used + pieces[head].second <= kHead) used += pieces[head++].second;
+  std::size_t tail = pieces.size();
+  used = 0;
+  while (tail > head && used + pieces[tail - 1].second <= kTail) used += pieces[--tail].second;
+  const std::size_t headEnd = head > 0 ? pieces[head - 1].first : 0;
+  const std::size_t tailStart = pieces[tail - 1].first;
+  return shown.substr(0, headEnd) + "…" + shown.substr(tailStart);
+}
 
 MessageValue MessageValue::File(std::string_view name) {
   return MessageValue(NameForMessage(name));

@@ -133,6 +133,10 @@ class Message {
   std::vector<MessageValue> values_;
 };
 
+// A file name as a message shows it: its control characters escaped (EscapeControls), and a name
+// of more than 300 characters shortened to 300 by a "…" in its middle.
+std::string NameForMessage(std::string_view name);
+
 // The wording of `kind` in `language`, "{0}", "{1}"... marking the values.
 std::string_view MessageFormat(MessageKind kind, Language language);
 

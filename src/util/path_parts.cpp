@@ -69,6 +69,12 @@ std::string_view ExtensionPart(std::string_view path, PathSyntax syntax) {
   return path.substr(d.dot);
 }
 
+std::string FileBaseName(std::string_view path, PathSyntax syntax) {
+  const auto name = FileNamePart(path, syntax);
+  const auto extension = ExtensionPart(path, syntax);
+  return std::string(name.substr(0, name.size() - extension.size()));
+}
+
 std::string ChangeExtension(std::string_view path, std::string_view extension, PathSyntax syntax) {
   const auto ext = ExtensionPart(path, syntax);
   std::string result(path.substr(0, path.size() - ext.size()));
@@ -135,6 +141,15 @@ bool EndsWithSeparator(std::string_view path, PathSyntax syntax) {
   return last;
 }
 
+std::string_view WithoutFinalSeparators(std::string_view path, PathSyntax syntax) {
+  while (path.size() > 1 && EndsWithSeparator(path, syntax)) {
+    const std::string_view within = path.substr(0, path.size() - 1);
+    if (syntax == PathSyntax::Windows && within.ends_with(':')) break;  // "C:\"
+    path = within;
+  }
+  return path;
+}
+
 std::string AbsolutePath(std::string_view path, std::string_view base, PathSyntax syntax) {
   const char sep = PathSeparator(syntax);
   std::string_view drive = DrivePart(path, syntax);
@@ -187,8 +202,6 @@ std::string AbsolutePath(std::string_view path, std::string_view base, PathSynta
   if (result.size() > rootSize && endsInSeparator) result += sep;
   return result;
 }
-
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
 
 bool IsUrl(std::string_view text) {
   const std::size_t colon = text.find("://");

@@ -33,6 +33,9 @@ std::string_view FileNamePart(std::string_view path, PathSyntax syntax = kHostSy
 // The text up to and including the last separator (empty when it has none).
 std::string_view FolderPart(std::string_view path, PathSyntax syntax = kHostSyntax);
 
+// The file name part of the path without its last extension: C:\Lists\mix.tar.m3u gives mix.tar.
+std::string FileBaseName(std::string_view path, PathSyntax syntax = kHostSyntax);
+
 // The text from the last "." after the last separator, the "." included; empty when none.
 std::string_view ExtensionPart(std::string_view path, PathSyntax syntax = kHostSyntax);
 
@@ -59,6 +62,10 @@ bool HasDotDotSegment(std::string_view path, PathSyntax syntax = kHostSyntax);
 // True when the last character of the text is the folder separator.
 bool EndsWithSeparator(std::string_view path, PathSyntax syntax = kHostSyntax);
 
+// `path` without the separators at its end; a root keeps its own ("/", "C:\\"), and a text of
+// one character stays as it is.
+std::string_view WithoutFinalSeparators(std::string_view path, PathSyntax syntax = kHostSyntax);
+
 // `path` as a full path: a relative path is taken from the folder `base` (itself a full path),
 // the segments "." and ".." are folded, repeated separators merged. ".." stops at the drive part
 // (or the root); a final separator stays. Windows: a path that begins with "\\" keeps the drive
@@ -84,8 +91,5 @@ std::string FileUrlOf(std::string_view path);
 // True for a full path in the Windows syntax, which names no file on the host: a drive and a
 // separator ("C:\Music\a.mp3", "c:/a.mp3") or a share ("\\server\share\a.mp3").
 bool IsWindowsAbsolutePath(std::string_view text);
-
-// True when the text holds a carriage return or a line feed.
-bool HasLineBreak(std::string_view text);
 
 }  // namespace quillarno

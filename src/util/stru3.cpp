@@ -1,8 +1,5 @@
 #include "util/stru3.h"
 
-#include <utility>
-#include <vector>
-
 #include "util/errors.h"
 
 namespace quillarno {
@@ -15,27 +12,6 @@ void AppendEscape(std::string& out, unsigned char byte) {
   out += "\\x";
   out += kHex[byte >> 4];
   out += kHex[byte & 0xF];
-}
-
-// Calls `piece` with the display text of each character of `text`, in order.
-template <typename PieceFn>
-void ForEachShownCharacter(std::string_view text, PieceFn&& piece) {
-  std::string escaped;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t end = Utf8CharEnd(text, i);
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const bool c1 = end - i == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (lead < 0x20 || lead == 0x7F || c1) {
-      escaped.clear();
-      for (std::size_t k = i; k < end; ++k) {
-        AppendEscape(escaped, static_cast<unsigned char>(text[k]));
-      }
-      piece(std::string_view(escaped), end - i == 1 ? 4 : 8);
-    } else {
-      piece(text.substr(i, end - i), 1);
-    }
-    i = end;
-  }
 }
 
 }  // namespace
@@ -62,12 +38,6 @@ std::string ZeroPad(std::string_view s, int width) {
   const auto length = static_cast<long long>(sign.size() + digits.size());
   if (length < width) digits.insert(0, static_cast<std::size_t>(width - length), '0');
   return sign + digits;
-}
-
-std::string FileBaseName(std::string_view path, PathSyntax syntax) {
-  const auto name = FileNamePart(path, syntax);
-  const auto extension = ExtensionPart(path, syntax);
-  return std::string(name.substr(0, name.size() - extension.size()));
 }
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
@@ -116,34 +86,30 @@ int StrToInt(std::string_view text) {
   throw ConversionError(Message(MessageKind::kNotAnInteger, {text}));
 }
 
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+ShownCharacter ShowCharacter(std::string_view text, std::size_t i, std::string& escapes) {
+  const std::size_t end = Utf8CharEnd(text, i);
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const bool c1 = end - i == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+  if (lead >= 0x20 && lead != 0x7F && !c1) return {text.substr(i, end - i), 1, end};
+  escapes.clear();
+  for (std::size_t k = i; k < end; ++k) AppendEscape(escapes, static_cast<unsigned char>(text[k]));
+  return {escapes, end - i == 1 ? 4u : 8u, end};
+}
+
 std::string EscapeControls(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  ForEachShownCharacter(text, [&](std::string_view piece, std::size_t) { shown += piece; });
+  std::string escapes;
+  for (std::size_t i = 0; i < text.size();) {
+    const ShownCharacter c = ShowCharacter(text, i, escapes);
+    shown += c.text;
+    i = c.end;
+  }
   return shown;
-}
-
-std::string NameForMessage(std::string_view name) {
-  constexpr std::size_t kMaxCharacters = 300;
-  constexpr std::size_t kHead = kMaxCharacters / 2, kTail = kMaxCharacters - kHead - 1;
-  std::string shown;
-  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // end in `shown`, characters shown
-  std::size_t total = 0;
-  ForEachShownCharacter(name, [&](std::string_view piece, std::size_t characters) {
-    shown += piece;
-    pieces.emplace_back(shown.size(), characters);
-    total += characters;
-  });
-  if (total <= kMaxCharacters) return shown;
-  // An escape is never cut: the head and the tail end at whole pieces.
-  std::size_t head = 0, used = 0;
-  while (used + pieces[head].second <= kHead) used += pieces[head++].second;
-  std::size_t tail = pieces.size();
-  used = 0;
-  while (tail > head && used + pieces[tail - 1].second <= kTail) used += pieces[--tail].second;
-  const std::size_t headEnd = head > 0 ? pieces[head - 1].first : 0;
-  const std::size_t tailStart = pieces[tail - 1].first;
-  return shown.substr(0, headEnd) + "…" + shown.substr(tailStart);
 }
 
 }  // namespace quillarno

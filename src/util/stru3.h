@@ -1,12 +1,11 @@
 #pragma once
-// Small text functions: trimming blanks, zero-filling numbers, base names of files.
+// Small text functions: trimming blanks, zero-filling numbers, letter case, numbers, control
+// characters.
 // A blank is a space or a tab; nothing else counts as one.
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "util/path_parts.h"
 
 namespace quillarno {
 
@@ -25,9 +24,6 @@ std::string_view TrimBlanks(std::string_view s);
 // The trimmed text with zeros inserted after its sign ("+" or "-") until it is `width`
 // characters long; never shortens: ZeroPad("-5", 3) is "-05", ZeroPad("123", 2) is "123".
 std::string ZeroPad(std::string_view s, int width);
-
-// The file name part of the path without its last extension: C:\Lists\mix.tar.m3u gives mix.tar.
-std::string FileBaseName(std::string_view path, PathSyntax syntax = kHostSyntax);
 
 // The character with A to Z made a to z; every other byte unchanged.
 constexpr char AsciiLower(char c) {
@@ -49,13 +45,24 @@ std::optional<int> ParseInteger(std::string_view text);
 // As ParseInteger, but throws ConversionError quoting the text.
 int StrToInt(std::string_view text);
 
-// The text with its control characters written as "\xHH" escapes, so that it can stand in one
-// line of a message or on a terminal: the bytes 0x00 to 0x1F and 0x7F, and the UTF-8 sequences
-// of U+0080 to U+009F. Every other byte stays as it is.
-std::string EscapeControls(std::string_view text);
+// True when the text holds a carriage return or a line feed.
+bool HasLineBreak(std::string_view text);
 
-// A file name as a message shows it: EscapeControls, and a name of more than 300 characters
-// shortened to 300 by a "…" in its middle.
-std::string NameForMessage(std::string_view name);
+// One character of a text as it can stand in one line of a message or on a terminal
+// (ShowCharacter).
+struct ShownCharacter {
+  std::string_view text;  // the character itself, or the "\xHH" escapes of its bytes
+  std::size_t width;      // the characters `text` takes: 1, or 4 per escaped byte
+  std::size_t end;        // where the next character of the text starts
+};
+
+// The character of `text` that starts at `i` (Utf8CharEnd) as a message shows it: a control
+// character (a byte 0x00 to 0x1F or 0x7F, a UTF-8 sequence of U+0080 to U+009F) as "\xHH"
+// escapes of its bytes, written into `escapes`, which the result then views; any other as it is.
+ShownCharacter ShowCharacter(std::string_view text, std::size_t i, std::string& escapes);
+
+// The text with its control characters written as "\xHH" escapes (ShowCharacter). Every other
+// byte stays as it is.
+std::string EscapeControls(std::string_view text);
 
 }  // namespace quillarno

@@ -254,5 +254,20 @@ TEST(Messages, SystemReasonsInBothLanguages) {
   EXPECT_EQ(SystemErrorText(100000, Language::kEnglish), "Unknown error 100000");
 }
 
+TEST(Messages, LongNamesAreShortenedInTheMiddle) {
+  const std::string fits(300, 'a');
+  EXPECT_EQ(NameForMessage(fits), fits);
+  const std::string name = "/" + std::string(200, 'h') + std::string(200, 't') + ".mp3";
+  const std::string shown = NameForMessage(name);
+  EXPECT_EQ(shown, "/" + std::string(149, 'h') + "…" + std::string(145, 't') + ".mp3");
+  // Characters count, not bytes, and an escape is never cut.
+  std::string kana;
+  for (int i = 0; i < 400; ++i) kana += i == 150 ? "\x1b" : "音";
+  const std::string shortened = NameForMessage(kana);
+  EXPECT_EQ(shortened.find("\\x1"), std::string::npos) << shortened;
+  EXPECT_TRUE(shortened.starts_with("音") && shortened.ends_with("音"));
+  EXPECT_EQ(shortened.size(), 150 * 3 + 3 + 149 * 3);
+}
+
 }  // namespace
 }  // namespace quillarno

@@ -45,6 +45,31 @@ TEST(PathParts, NameFolderExtensionDrive) {
   }
 }
 
+TEST(PathParts, FileBaseName) {
+  struct {
+    PathSyntax syntax;
+    std::string path;
+    std::string expect;
+  } cases[] = {
+      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", "mix"},
+      {PathSyntax::Windows, "C:\\Lists\\mix", "mix"},
+      {PathSyntax::Windows, "C:\\a.b\\list", "list"},
+      {PathSyntax::Windows, "C:\\Lists\\.m3u", ""},
+      {PathSyntax::Windows, "C:mix.tar.m3u", "mix.tar"},
+      {PathSyntax::Windows, "\x95\x5C.m3u", "\x95\x5C"},  // 表.m3u: 0x5C is no separator here
+      {PathSyntax::Posix, "/lists/mix.m3u", "mix"},
+      {PathSyntax::Posix, "/lists/mix", "mix"},
+      {PathSyntax::Posix, "/a.b/list", "list"},
+      {PathSyntax::Posix, "/lists/.m3u", ""},
+      {PathSyntax::Posix, "mix.tar.m3u", "mix.tar"},
+      {PathSyntax::Posix, "C:\\x\\mix.m3u", "C:\\x\\mix"},  // "\" is a letter on the host
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileBaseName(c.path, c.syntax), c.expect);
+  }
+}
+
 TEST(PathParts, ChangeExtensionReplacesOrAppends) {
   EXPECT_EQ(ChangeExtension("C:\\Lists\\mix.m3u", ".bak", W), "C:\\Lists\\mix.bak");
   EXPECT_EQ(ChangeExtension("C:\\Lists\\mix", ".bak", W), "C:\\Lists\\mix.bak");

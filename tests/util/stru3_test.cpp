@@ -31,31 +31,6 @@ TEST(Stru3, TrimBlanksTakesSpacesAndTabsFromTheEndsOnly) {
   EXPECT_EQ(TrimBlanks(" \t "), "");
 }
 
-TEST(Stru3, FileBaseName) {
-  struct {
-    PathSyntax syntax;
-    std::string path;
-    std::string expect;
-  } cases[] = {
-      {PathSyntax::Windows, "C:\\Lists\\mix.m3u", "mix"},
-      {PathSyntax::Windows, "C:\\Lists\\mix", "mix"},
-      {PathSyntax::Windows, "C:\\a.b\\list", "list"},
-      {PathSyntax::Windows, "C:\\Lists\\.m3u", ""},
-      {PathSyntax::Windows, "C:mix.tar.m3u", "mix.tar"},
-      {PathSyntax::Windows, "\x95\x5C.m3u", "\x95\x5C"},  // 表.m3u: 0x5C is no separator here
-      {PathSyntax::Posix, "/lists/mix.m3u", "mix"},
-      {PathSyntax::Posix, "/lists/mix", "mix"},
-      {PathSyntax::Posix, "/a.b/list", "list"},
-      {PathSyntax::Posix, "/lists/.m3u", ""},
-      {PathSyntax::Posix, "mix.tar.m3u", "mix.tar"},
-      {PathSyntax::Posix, "C:\\x\\mix.m3u", "C:\\x\\mix"},  // "\" is a letter on the host
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(FileBaseName(c.path, c.syntax), c.expect);
-  }
-}
-
 TEST(Stru3, ParseIntegerAcceptsBlanksASignAndDigitsWithin32Bits) {
   struct {
     std::string text;
@@ -116,21 +91,6 @@ TEST(Stru3, ControlCharactersAreEscaped) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(EscapeControls(c.text), c.shown);
   }
-}
-
-TEST(Stru3, LongNamesAreShortenedInTheMiddle) {
-  const std::string fits(300, 'a');
-  EXPECT_EQ(NameForMessage(fits), fits);
-  const std::string name = "/" + std::string(200, 'h') + std::string(200, 't') + ".mp3";
-  const std::string shown = NameForMessage(name);
-  EXPECT_EQ(shown, "/" + std::string(149, 'h') + "…" + std::string(145, 't') + ".mp3");
-  // Characters count, not bytes, and an escape is never cut.
-  std::string kana;
-  for (int i = 0; i < 400; ++i) kana += i == 150 ? "\x1b" : "音";
-  const std::string shortened = NameForMessage(kana);
-  EXPECT_EQ(shortened.find("\\x1"), std::string::npos) << shortened;
-  EXPECT_TRUE(shortened.starts_with("音") && shortened.ends_with("音"));
-  EXPECT_EQ(shortened.size(), 150 * 3 + 3 + 149 * 3);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "filedrop/byte_text.h"
+#include "app/byte_text.h"
 
 #include <gtest/gtest.h>
 
