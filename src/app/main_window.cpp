@@ -343,8 +343,8 @@ void TFMain::ShowCancel(bool shown) {
   ACancel->setEnabled(offered != nullptr);
 }
 
-void TFMain::OpenInputItems(const std::vector<std::string>& items) {
-  const InputSummary summary = quillarno::FDInputFileFileDrop(workspace_, items);
+void TFMain::OpenInput(const std::vector<std::string>& items) {
+  const InputSummary summary = quillarno::OpenInputItems(workspace_, items);
   if (!summary.otherFormats.empty()) {
     ShowStatus(NothingFoundText(summary.otherFormats.front(), workspace_.settings));
   }
@@ -398,7 +398,7 @@ void TFMain::BInputFolderClick() {
 void TFMain::MFInputDirClick() {
   Command([&] {
     const auto folders = dialogs_.RunFileDialog(this, ODInputFolder);
-    if (!folders.empty()) OpenInputItems(folders);
+    if (!folders.empty()) OpenInput(folders);
   });
 }
 
@@ -537,7 +537,7 @@ void TFMain::MHAboutClick() {
 }
 
 void TFMain::FDInputFileFileDrop(const std::vector<std::string>& files) {
-  Command([&] { OpenInputItems(files); });
+  Command([&] { OpenInput(files); });
 }
 
 void TFMain::FDOutputFileFileDrop(const std::vector<std::string>& files) {

@@ -99,9 +99,9 @@ class TFMain : public QMainWindow, private MainForm {
   void PumpEvents();
   void RequestCancel();
   void ShowCancel(bool shown);
-  // The work of a drop on the input box, the folder dialog and the command line: the drop's
-  // handler, then the hint of the formats a folder that gave nothing holds.
-  void OpenInputItems(const std::vector<std::string>& items);
+  // The work of a drop on the input box, the folder dialog and the command line: the items opened
+  // as the input (OpenInputItems), then the hint of the formats a folder that gave nothing holds.
+  void OpenInput(const std::vector<std::string>& items);
 
   static constexpr CancelTexts kSearchCancel = {"検索中止", "検索を中止しました"};
   static constexpr CancelTexts kOutputCancel = {"出力中止", "m3u出力を中止しました"};

@@ -121,7 +121,7 @@ int Run(const CommandLine& cl) {
   }
 
   g_doing = "gathering the inputs";
-  OpenInputItems(workspace, inputs);
+  AddInputItems(workspace, inputs);
   workspace.SetStatus("");
   if (const std::size_t refused = workspace.list.LineBreakRefusals(); refused > 0 && !cl.quiet) {
     statusLine.Clear();

@@ -15,7 +15,7 @@ void SetOutputCount(Workspace& workspace, std::size_t count) {
   workspace.OutputCount = static_cast<int>(count);
 }
 
-InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {
+InputSummary AddInputItems(Workspace& workspace, const std::vector<std::string>& files) {
   InputSummary summary;
   for (const std::string& file : files) {
     if (IsFolder(file)) {
@@ -28,10 +28,10 @@ InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>
   return summary;
 }
 
-InputSummary FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files) {
+InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {
   InputSummary summary;
   try {
-    summary = OpenInputItems(workspace, files);
+    summary = AddInputItems(workspace, files);
   } catch (const CommandCancelled&) {
     SetOutputCount(workspace, workspace.list.EntryCount());
     throw;

@@ -24,15 +24,16 @@ struct InputSummary {
   std::vector<FormatCount> otherFormats;
 };
 
-// Each item in order: a folder is gathered, a playlist is read (whatever Extm3u says) and its
-// folder remembered, anything else is ignored. A playlist that cannot be read stops here with
-// its error; so does a cancel of the event pump.
-InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files);
+// Adds each item to the list, in order: a folder is gathered, a playlist is read (whatever Extm3u
+// says) and its folder remembered, anything else is ignored. A playlist that cannot be read stops
+// here with its error; so does a cancel of the event pump.
+InputSummary AddInputItems(Workspace& workspace, const std::vector<std::string>& files);
 
-// Items dropped on the input box: OpenInputItems, then the output count becomes the number of
-// entries and the status text is emptied. A cancel (CommandCancelled) passes on once the output
+// Items opened as the input in the window (dropped on the input box, chosen in the folder dialog,
+// named on the program's command line): AddInputItems, then the output count becomes the number
+// of entries and the status text is emptied. A cancel (CommandCancelled) passes on once the output
 // count follows the entries of the items before it.
-InputSummary FDInputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
+InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files);
 
 // Files chosen in the input dialog: the playlists among them are read in order, the output count
 // becomes the number of entries, and the folder of the first file is remembered.

@@ -133,12 +133,12 @@ TEST_F(InputTest, AnUnreadablePlaylistStopsTheGatheringThere) {
 
 TEST_F(InputTest, DropOnTheInputBox) {
   WriteFile(In("Lists/mix.m3u"), "/m/mix.mp3\n/m/list.m3u\n");
-  FDInputFileFileDrop(ws, {In("Music/A.mp3")});
+  OpenInputItems(ws, {In("Music/A.mp3")});
   EXPECT_EQ(ws.list.EntryCount(), 0u);
   EXPECT_EQ(statuses, Texts{""});
 
   ws.list.AddEntry("/m/first.mp3");
-  FDInputFileFileDrop(ws, {"/", In("Lists/mix.m3u"), In("Other"), In("Music/notes.txt")});
+  OpenInputItems(ws, {"/", In("Lists/mix.m3u"), In("Other"), In("Music/notes.txt")});
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/first.mp3", "100"},
                               {"/m/mix.mp3", "100"},  // read with Extm3u off, its m3u entry not
                               {In("Other/x.mp3"), "100"},
@@ -152,7 +152,7 @@ TEST_F(InputTest, DropOnTheInputBox) {
 TEST_F(InputTest, AFailedDropKeepsWhatWasDoneAndTheCount) {
   WriteFile(In("Lists/bad.m3u"), "#include=gone.m3u\n");
   ws.OutputCount = 7;
-  EXPECT_THROW(FDInputFileFileDrop(ws, {In("Other"), In("Lists/bad.m3u"), music}), IoError);
+  EXPECT_THROW(OpenInputItems(ws, {In("Other"), In("Lists/bad.m3u"), music}), IoError);
   EXPECT_EQ(ws.list.EntryCount(), 2u);
   EXPECT_EQ(ws.InputHistory, Texts{In("Other/")});
   EXPECT_EQ(ws.OutputCount, 7);
@@ -193,7 +193,7 @@ TEST_F(InputTest, NamesWithALineBreakAreLeftOutAndCounted) {
   WriteFile(In("Odd/c\r.mp3"), "");
   WriteFile(In("Odd/Sub\nFolder/d.mp3"), "");
   WriteFile(In("Odd/e.mp3"), "");
-  FDInputFileFileDrop(ws, {In("Odd")});
+  OpenInputItems(ws, {In("Odd")});
   EXPECT_EQ(RowsOf(ws), (Rows{{In("Odd/e.mp3"), "100"}}));
   EXPECT_EQ(ws.OutputCount, 1);
   EXPECT_EQ(ws.list.LineBreakRefusals(), 3u);
@@ -235,7 +235,7 @@ TEST_F(InputTest, MoreFormatsAndUtf8Playlists) {
   EXPECT_EQ(RowsOf(ws), (Rows{{In("Lib/a.flac"), "100"}, {In("Lib/b.OGG"), "100"}}));
   // The playlist was read: its one entry is refused by the mp3 box.
   ws.settings.Extmp3 = true;
-  FDInputFileFileDrop(ws, {dir.file("Lib/list.m3u8")});
+  OpenInputItems(ws, {dir.file("Lib/list.m3u8")});
   EXPECT_EQ(ws.list.Entries().back().Path, In("Lib/c.mp3"));
   FDmp3FileDrop(ws, {dir.file("Lib/d.wav"), dir.file("Lib/list.m3u8")});
   EXPECT_EQ(ws.list.EntryCount(), 3u);
@@ -274,11 +274,11 @@ TEST_F(InputTest, AFolderThatGivesNothingCountsItsOtherFormats) {
   // A drop sums the folders that gave nothing, and leaves out those that gave files.
   WriteFile(dir.file("Two/x.wav"), "");
   WriteFile(dir.file("Two/y.flac"), "");
-  const InputSummary summary = FDInputFileFileDrop(ws, {dir.file("Lib"), music, dir.file("Two")});
+  const InputSummary summary = OpenInputItems(ws, {dir.file("Lib"), music, dir.file("Two")});
   EXPECT_EQ(summary.otherFormats,
             (Counts{{"flac", 4}, {"ape", 1}, {"ogg", 1}, {"opus", 1}, {"wav", 1}}));
   EXPECT_EQ(ws.OutputCount, 3);
-  EXPECT_TRUE(FDInputFileFileDrop(ws, {music}).otherFormats.empty());
+  EXPECT_TRUE(OpenInputItems(ws, {music}).otherFormats.empty());
 }
 
 // A cancel thrown by the event pump ends the drop at once: nothing of the search it stopped is
@@ -288,7 +288,7 @@ TEST_F(InputTest, ACancelledSearchAddsNothing) {
   ws.pumpEvents = [this] {
     if (++pumps > 4) throw CommandCancelled{};  // Music takes four pumps
   };
-  EXPECT_THROW(FDInputFileFileDrop(ws, {music, dir.file("Late")}), CommandCancelled);
+  EXPECT_THROW(OpenInputItems(ws, {music, dir.file("Late")}), CommandCancelled);
   EXPECT_EQ(ws.list.EntryCount(), 3u);
   EXPECT_EQ(ws.InputHistory, Texts{music + "/"});
   EXPECT_EQ(ws.InputFolder, music + "/");
