@@ -307,8 +307,12 @@ void TFMain::PutWorkspaceInControls() {
 void TFMain::ShowStatus(const std::string& text) {
   statusText_ = text;
   // Painting a text for every folder of a large search would cost more than the search: while a
-  // command runs the label follows at most every 40 ms, and is brought up to date at its end.
-  if (commandDepth_ == 0 || !statusClock_.isValid() || statusClock_.elapsed() >= 40) FlushStatus();
+  // command runs the label follows at most every kFeedbackInterval, and is brought up to date at
+  // its end.
+  if (commandDepth_ == 0 || !statusClock_.isValid() ||
+      statusClock_.elapsed() >= kFeedbackInterval.count()) {
+    FlushStatus();
+  }
 }
 
 void TFMain::FlushStatus() {
@@ -533,7 +537,10 @@ void TFMain::MHContentsClick() {
 }
 
 void TFMain::MHAboutClick() {
-  Guard([&] { dialogs_.ShowMessage(this, "Quillarno Version 1.0\n\rm3uﾌﾟﾚｲﾘｽﾄ作成ﾂｰﾙ"); });
+  Guard([&] {
+    dialogs_.ShowMessage(this,
+                         "Quillarno Version " QUILLARNO_SHORT_VERSION "\n\rm3uﾌﾟﾚｲﾘｽﾄ作成ﾂｰﾙ");
+  });
 }
 
 void TFMain::FDInputFileFileDrop(const std::vector<std::string>& files) {

@@ -44,9 +44,7 @@ std::vector<std::string> FullPaths(const std::vector<std::string>& files,
   std::vector<std::string> full;
   for (const std::string& file : files) {
     if (DrivePart(file).empty() && workingFolder.empty()) continue;
-    std::string path = AbsolutePath(file, workingFolder);
-    while (path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
-    full.push_back(std::move(path));
+    full.push_back(FullPath(file, workingFolder));
   }
   return full;
 }

@@ -31,13 +31,6 @@ namespace {
 
 constexpr const char* kProgram = "quillarno-cli";
 
-// A path given on the command line, as a drop would deliver it: full, with no final separator.
-std::string FullPath(const std::string& arg, const std::string& workingFolder) {
-  std::string path = AbsolutePath(arg, workingFolder);
-  while (path.size() > 1 && EndsWithSeparator(path)) path.pop_back();
-  return path;
-}
-
 void PrintList(const SpecifiedList& list) {
   for (const SpecifiedEntry& entry : list.Entries()) {
     std::fwrite(entry.Path.data(), 1, entry.Path.size(), stdout);
@@ -60,7 +53,7 @@ std::string Summary(const OutputResult& result) {
 
 // The digit check's refusal, with the numbers it found too long.
 std::string TooFewDigits(const Settings& s, int outputCount) {
-  const std::int64_t last = std::int64_t{s.StartNumber} + DividedFileTotal(s, outputCount) - 1;
+  const std::int64_t last = LastFileNumber(s, outputCount);
   return "the file numbers " + std::to_string(s.StartNumber) + " to " + std::to_string(last) +
          " need " + std::to_string(std::to_string(last).size()) + " digits, but --digits is " +
          std::to_string(s.FigureCount);

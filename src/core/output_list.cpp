@@ -202,6 +202,8 @@ std::vector<std::size_t> DrawOutputEntries(const SpecifiedList& list, OrderMode 
   return output;
 }
 
+bool NeedsTrackInfo(const Settings& settings) { return settings.SpreadArtists || settings.ExtInf; }
+
 OutputList BuildOutputList(const Workspace& workspace) {
   const Settings& settings = workspace.settings;
   const SpecifiedList& list = workspace.list;
@@ -212,7 +214,7 @@ OutputList BuildOutputList(const Workspace& workspace) {
   output.reserve(drawn.size());
   RelativeWays ways;
   for (const std::size_t e : drawn) output.push_back(EntryText(paths, list.Entry(e).Path, &ways));
-  if (!settings.SpreadArtists && !settings.ExtInf) return output;
+  if (!NeedsTrackInfo(settings)) return output;
   return AddTrackInfo(list, drawn, std::move(output), workspace.readTrackInfo, settings,
                       workspace.syntax);
 }

@@ -31,10 +31,13 @@ void ShuffleVisitOrder(std::vector<int>& visitOrder);
 std::vector<std::size_t> DrawOutputEntries(const SpecifiedList& list, OrderMode order,
                                            bool usePercent, int outputCount);
 
+// True when the output needs the entries' tags: SpreadArtists or ExtInf is on.
+bool NeedsTrackInfo(const Settings& settings);
+
 // Builds the output list from the workspace's list, options, boxes and output count: the drawn
-// entries (DrawOutputEntries), each as its line in the path style (EntryText). With SpreadArtists
-// or ExtInf on, the tags of the entries are read through readTrackInfo and the list is spread and
-// given its #EXTINF lines as AddTrackInfo says.
+// entries (DrawOutputEntries), each as its line in the path style (EntryText). When the output
+// needs tags (NeedsTrackInfo), the tags of the entries are read through readTrackInfo and the list
+// is spread and given its #EXTINF lines as AddTrackInfo says.
 OutputList BuildOutputList(const Workspace& workspace);
 
 }  // namespace quillarno

@@ -45,9 +45,12 @@ int DividedFileTotal(const Settings& settings, int outputCount) {
   return std::min(settings.DivideCount, outputCount);
 }
 
+std::int64_t LastFileNumber(const Settings& settings, int outputCount) {
+  return std::int64_t{settings.StartNumber} + DividedFileTotal(settings, outputCount) - 1;
+}
+
 bool DigitCheck(const Settings& settings, int outputCount) {
-  const std::int64_t last =
-      std::int64_t{settings.StartNumber} + DividedFileTotal(settings, outputCount) - 1;
+  const std::int64_t last = LastFileNumber(settings, outputCount);
   std::int64_t limit = 1;
   for (int i = 0; i < settings.FigureCount; ++i) limit *= 10;
   return last < limit;
@@ -158,10 +161,9 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
 
 OutputResult MakeM3uOutput(const Workspace& workspace) {
   workspace.SetStatus(std::string(kOutputRunning));
-  const bool readsTags = workspace.settings.ExtInf || workspace.settings.SpreadArtists;
   OutputList outputList = BuildOutputList(workspace);
   // The progress of reading the tags took the status text meanwhile.
-  if (readsTags) workspace.SetStatus(std::string(kOutputRunning));
+  if (NeedsTrackInfo(workspace.settings)) workspace.SetStatus(std::string(kOutputRunning));
   return WriteOutput(std::move(outputList), workspace.OutputFileName, workspace.OutputCount,
                      workspace.settings, workspace.syntax, workspace);
 }

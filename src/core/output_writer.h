@@ -4,6 +4,7 @@
 // its ".bak" backup.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,8 +57,11 @@ std::string DivideInformationText(bool fixListCount, int outputCount, int divide
 // file count DivideCount, or outputCount when that is smaller.
 int DividedFileTotal(const Settings& settings, int outputCount);
 
-// True when the last sequence number of the division (StartNumber + files - 1) has at most
-// FigureCount digits; a last number of 0 or below passes.
+// The sequence number of the last file of the division: StartNumber + DividedFileTotal - 1.
+std::int64_t LastFileNumber(const Settings& settings, int outputCount);
+
+// True when the last sequence number of the division (LastFileNumber) has at most FigureCount
+// digits; a last number of 0 or below passes.
 bool DigitCheck(const Settings& settings, int outputCount);
 
 // The folder part, base name, ZeroPad(number, figureCount) and extension of outputFileName:

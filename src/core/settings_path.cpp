@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "util/filedir.h"
-#include "util/folder_search.h"
 #include "util/path_parts.h"
 
 namespace quillarno {

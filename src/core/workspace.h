@@ -3,6 +3,7 @@
 // texts of the input and output boxes with the input history, and the output count. The window
 // keeps it current from its controls; the command line fills it from its arguments.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ using EventPump = std::function<void()>;
 // What an event pump throws when the command that runs it must stop (the window is closing, or
 // the user cancelled): a search or a reading of tags ends there and adds nothing of its own.
 struct CommandCancelled {};
+
+// How often a command that lets events run shows its progress at most: the tag reader pumps
+// events at this pace, and the window's status label follows a running command no more often.
+inline constexpr std::chrono::milliseconds kFeedbackInterval{40};
 
 // Where a command reports while it runs: the status bar and the event pump, either of which may
 // be empty. Functions that only report take this part of the workspace.

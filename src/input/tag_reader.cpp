@@ -16,9 +16,6 @@
 namespace quillarno {
 namespace {
 
-// How often the calling thread shows the progress and lets events run while the workers read.
-constexpr std::chrono::milliseconds kPumpInterval{40};
-
 TrackInfo ReadWithTagLib(const std::string& path) {
   // Fast: the length from the headers (an MP3 without a frame index is estimated from its bit
   // rate), without scanning the whole file.
@@ -123,11 +120,11 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
           while (!stop.load(std::memory_order_relaxed) && readOne()) {
           }
         }) > 0) {
-      while (!workers.WaitFor(kPumpInterval)) showProgress();
+      while (!workers.WaitFor(kFeedbackInterval)) showProgress();
     } else {
       // No worker could start: the files are read here, the events let run between them.
       for (auto shown = std::chrono::steady_clock::now(); readOne();) {
-        if (std::chrono::steady_clock::now() - shown >= kPumpInterval) {
+        if (std::chrono::steady_clock::now() - shown >= kFeedbackInterval) {
           showProgress();
           shown = std::chrono::steady_clock::now();
         }

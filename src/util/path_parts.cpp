@@ -274,4 +274,10 @@ bool IsWindowsAbsolutePath(std::string_view text) {
   return text.size() >= 3 && text.starts_with("\\\\") && text[2] != '\\';
 }
 
+std::string FullPath(std::string_view path, std::string_view base, PathSyntax syntax) {
+  std::string full = AbsolutePath(path, base, syntax);
+  full.resize(WithoutFinalSeparators(full, syntax).size());
+  return full;
+}
+
 }  // namespace quillarno

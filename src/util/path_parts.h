@@ -73,6 +73,10 @@ std::string_view WithoutFinalSeparators(std::string_view path, PathSyntax syntax
 std::string AbsolutePath(std::string_view path, std::string_view base,
                          PathSyntax syntax = kHostSyntax);
 
+// AbsolutePath without its final separators (WithoutFinalSeparators): a path named on a command
+// line made the way a drop from the file manager names it.
+std::string FullPath(std::string_view path, std::string_view base, PathSyntax syntax = kHostSyntax);
+
 // True for a URL such as "http://host/stream" or "file:///music/a.mp3": a scheme of two or more
 // letters, digits, "+", "-" and ".", beginning with a letter, then "://". (A drive "C:" is no
 // scheme.)

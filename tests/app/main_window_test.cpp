@@ -541,7 +541,8 @@ TEST_F(WindowTest, DialogsAreFittedIntoTheScreen) {
 TEST_F(WindowTest, AboutAndHelp) {
   Choose("MHelp", "MHAbout");
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], "Quillarno Version 1.0\x0A\x0Dm3uﾌﾟﾚｲﾘｽﾄ作成ﾂｰﾙ");
+  EXPECT_EQ(dialogs.messages[0],
+            "Quillarno Version " QUILLARNO_SHORT_VERSION "\x0A\x0Dm3uﾌﾟﾚｲﾘｽﾄ作成ﾂｰﾙ");
 
   Choose("MHelp", "MHContents");
   auto* help = window->findChild<QWidget*>("HelpWindow");

@@ -131,6 +131,32 @@ TEST(PathParts, AbsolutePathFoldsDotsAgainstTheBase) {
   }
 }
 
+TEST(PathParts, FullPathsWithoutFinalSeparators) {
+  struct {
+    PathSyntax syntax;
+    std::string path, base, full;
+  } cases[] = {
+      {P, "music/", "/home", "/home/music"},
+      {P, "music//", "/home/", "/home/music"},
+      {P, "/", "/home", "/"},
+      {P, "//", "/home", "/"},
+      {P, "..", "/", "/"},
+      {P, "a\\", "/m", "/m/a\\"},  // "\" is a letter on the host
+      {W, "Music\\", "C:\\", "C:\\Music"},
+      {W, "\\", "C:\\Music", "C:\\"},
+      {W, "..\\", "\\\\srv\\share\\dir", "\\\\srv\\share"},
+      // 表 (0x95 0x5C) ends in the byte of a backslash and is no separator.
+      {W, "\x95\x5C", "C:\\", "C:\\\x95\x5C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " in " + c.base);
+    EXPECT_EQ(FullPath(c.path, c.base, c.syntax), c.full);
+  }
+  EXPECT_EQ(WithoutFinalSeparators("a//"), "a");
+  EXPECT_EQ(WithoutFinalSeparators("C:\\", PathSyntax::Windows), "C:\\");
+  EXPECT_EQ(WithoutFinalSeparators("/usr/bin/"), "/usr/bin");
+}
+
 TEST(PathParts, UrlsAndTheLocalFilesTheyName) {
   struct {
     std::string text;
