@@ -7,7 +7,8 @@
 // Medians of RUNS warm runs, the window's and the command line's alternated.
 //
 //   build/bench/window_bench [DIR] [RUNS]   (DIR defaults to /tmp/quillarno-library, RUNS to 7;
-//                                            make DIR with bench/make-library)
+//                                            make DIR with bench/make-library, or with
+//                                            bench/make-real-library for a real shape)
 
 #include <sys/resource.h>
 
