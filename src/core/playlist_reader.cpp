@@ -3,16 +3,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
 #include "util/cp932_text.h"
 #include "util/filedir.h"
+#include "util/parallel.h"
 #include "util/path_parts.h"
 #include "util/real_path.h"
 #include "util/split_text.h"
@@ -109,6 +112,9 @@ std::optional<std::string> FileOfOtherSpelling(std::string_view line, std::strin
   if (auto file = FileInFolder(trimmed, folder)) return file;
   return otherwise(trimmed);
 }
+
+// Lines classified together, the most a read holds classified at a time.
+constexpr std::size_t kClassifyBlock = std::size_t{1} << 16;
 
 struct IdentityHash {
   std::size_t operator()(const FileIdentity& id) const {
@@ -210,7 +216,14 @@ class PlaylistGraph {
                     {MessageValue::File(path), kMaxPlaylistLines, kMaxPlaylistBytes >> 20}));
       }
     };
-    quillarno::ForEachLine(content, [&](std::string_view line, std::string_view) {
+    // The lines are taken a block at a time: the files that the block's entries name are looked up
+    // on worker threads (ClassifyLines), then its lines are stored in order, its includes read
+    // where they stand.
+    std::vector<std::string_view> block;
+    block.reserve(std::min(count, kClassifyBlock));
+    std::vector<Classified> classified;
+    std::size_t at = 0;  // the line of the block being stored
+    const auto storeLine = [&](std::string_view line) {
       const auto offset = static_cast<std::uint32_t>(line.data() - buffer.data());
       const auto size = static_cast<std::uint32_t>(line.size());
       std::string_view includePath;
@@ -236,9 +249,9 @@ class PlaylistGraph {
         lastRate = line;
         lastRateNode = index;
       }
-      std::int32_t kind = Line::kAsItIs;
+      std::int32_t kind = classified[at].kind;
       std::size_t bytes = line.size();
-      if (auto entry = Classify(line, folder, kind)) {
+      if (auto& entry = classified[at].entry) {
         bytes = entry->size();
         if (kind == Line::kAsItIs) {  // resolved to a text of its own
           kind = Line::Resolved(resolved.size());
@@ -249,7 +262,17 @@ class PlaylistGraph {
       lineCount += 1;
       byteCount += bytes;
       checkBounds();
+    };
+    const auto storeBlock = [&] {
+      ClassifyLines(block, folder, classified);
+      for (at = 0; at < block.size(); ++at) storeLine(block[at]);
+      block.clear();
+    };
+    quillarno::ForEachLine(content, [&](std::string_view line, std::string_view) {
+      block.push_back(line);
+      if (block.size() == kClassifyBlock) storeBlock();
     });
+    storeBlock();
 
     chain_.pop_back();
     Node& node = nodes_[index];
@@ -301,6 +324,49 @@ class PlaylistGraph {
       return std::string(line);
     }
     return std::nullopt;
+  }
+
+  // What Classify made of one line: its kind, and the entry's text where it gave one.
+  struct Classified {
+    std::int32_t kind = Line::kAsItIs;
+    std::optional<std::string> entry;
+  };
+
+  // Classifies every line of `block` (Classify), the entry lines on worker threads where there
+  // are enough of them: a line's classification asks the file system for a file or two, which a
+  // share answers slowly. `out` receives one result a line, in order.
+  static void ClassifyLines(std::span<const std::string_view> block, std::string_view folder,
+                            std::vector<Classified>& out) {
+    out.assign(block.size(), Classified{});
+    const auto classify = [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        out[i].entry = Classify(block[i], folder, out[i].kind);
+      }
+    };
+    constexpr std::size_t kBatch = 64;  // lines a worker takes at a time
+    if (block.size() < 2 * kBatch) {
+      classify(0, block.size());
+      return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](std::size_t) {
+      for (std::size_t begin; (begin = next.fetch_add(kBatch)) < block.size();) {
+        classify(begin, std::min(block.size(), begin + kBatch));
+      }
+    };
+    WorkerThreads threads(WorkKind::kWaiting);
+    const std::size_t wanted = std::min(ThreadCount(WorkKind::kWaiting), block.size() / kBatch);
+    if (threads.Start(wanted - 1, work) == 0) {
+      classify(0, block.size());  // no thread could start
+      return;
+    }
+    try {
+      work(0);
+    } catch (...) {
+      next = block.size();  // the workers stop at their next batch
+      throw;
+    }
+    threads.Join();
   }
 
   template <typename LineFn, typename EnterFn, typename LeaveFn>

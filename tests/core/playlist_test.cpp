@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "util/errors.h"
 #include "util/filedir.h"
+#include "util/parallel.h"
 
 namespace quillarno {
 namespace {
@@ -131,6 +132,83 @@ TEST_F(PlaylistTest, DotDotResolvesWhereTheFileSystemDoes) {
   Write("real/lists/plain.m3u", "../music/x.mp3\n");
   ReadPlaylistIntoList(plain.list, plain.settings, In("real/lists/plain.m3u"));
   EXPECT_EQ(RowsOf(plain), (Rows{{In("real/music/x.mp3"), "100"}}));
+}
+
+// The files that a playlist's lines name are looked up on worker threads; what the read gives
+// is what a read on one thread gives, line for line: a playlist longer than the reader's block of
+// lines, every kind of line in a cycle whose length is prime to that block's, includes among
+// them and at the ends.
+TEST_F(PlaylistTest, AReadOnWorkerThreadsGivesWhatAReadOnOneThreadGives) {
+  for (const char* name : {"real/m/a.mp3", "real/m/sub/c.mp3", "real/m/曲.mp3", "real/m/ x.mp3",
+                           "real/m/b.MP3", "real/other/y.mp3"}) {
+    Write(name, "");
+  }
+  ASSERT_EQ(::symlink(In("real/m").c_str(), In("m").c_str()), 0);
+  Write("real/m/inc.m3u", "#play%=7\nsub/c.mp3\n../other/y.mp3\nmissing-in-include.mp3\n");
+  // Each line with the entries it gives with duplicates.
+  const std::vector<std::pair<std::string, std::size_t>> cycle = {
+      {"#play%=x", 0},        // a rate that is no number, named with its playlist
+      {"a.mp3", 1},           // a file in the playlist's folder
+      {"missing.mp3", 1},     // no file: taken from the working folder
+      {"../other/y.mp3", 1},  // ".." from a folder reached through a link
+      {"file://" + In("real/m/b.MP3"), 1},
+      {"http://radio.example/live", 1},
+      {"sub\\c.mp3", 1},    // Windows separators
+      {"\x8B\xC8.mp3", 1},  // Shift_JIS naming a UTF-8 name
+      {" x.mp3", 1},        // a blank that belongs to the name
+      {"a.mp3 ", 1},        // a blank that does not
+      {"C:\\Music\\e.mp3", 1},
+      {"#EXTINF:1,Artist - Title", 0},
+      {"", 0},
+      {"sub", 0},    // a folder
+      {"a.wav", 0},  // an extension not chosen
+      {"#include=inc.m3u", 3},
+      {"#play%=40", 0},
+  };
+  std::string text = "#include=inc.m3u\n";
+  std::size_t entries = 3 + 3;
+  const std::size_t lines = 66'000;
+  for (std::size_t i = 0; i < lines; ++i) {
+    text += cycle[i % cycle.size()].first + "\r\n";
+    entries += cycle[i % cycle.size()].second;
+  }
+  text += "#include=inc.m3u";
+  Write("real/m/big.m3u", text);
+  const std::string playlist = In("m/big.m3u");
+
+  struct Read {
+    Rows rows;
+    std::vector<std::string> origins, lines;
+  };
+  const auto read = [&](bool noDuplication) {
+    Workspace fresh;
+    fresh.settings.NoDuplication = noDuplication;
+    ReadPlaylistIntoList(fresh.list, fresh.settings, In("m/big.m3u"));
+    Read r{RowsOf(fresh), {}, {}};
+    for (std::size_t i = 0; i < fresh.list.EntryCount(); ++i) {
+      r.origins.emplace_back(fresh.list.RateOrigin(i));
+    }
+    if (!noDuplication) ReadPlaylistLines(In("m/big.m3u"), r.lines);
+    return r;
+  };
+  for (const bool noDuplication : {false, true}) {
+    SCOPED_TRACE(noDuplication ? "without duplicates" : "with duplicates");
+    Read oneThread;
+    {
+      LimitThreadStartsForTesting noThreads(0);
+      oneThread = read(noDuplication);
+    }
+    if (!noDuplication) {
+      ASSERT_EQ(oneThread.rows.size(), entries);
+      EXPECT_EQ(oneThread.rows[1], (Rows::value_type{In("real/other/y.mp3"), "7"}));
+      EXPECT_EQ(oneThread.rows[3], (Rows::value_type{In("m/a.mp3"), "x"}));
+      EXPECT_EQ(oneThread.origins[3], playlist);
+    }
+    const Read workers = read(noDuplication);
+    EXPECT_TRUE(workers.rows == oneThread.rows);
+    EXPECT_TRUE(workers.origins == oneThread.origins);
+    EXPECT_TRUE(workers.lines == oneThread.lines);
+  }
 }
 
 TEST_F(PlaylistTest, LinesOtherToolsWrite) {
