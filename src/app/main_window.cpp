@@ -80,7 +80,7 @@ TFMain::~TFMain() = default;
 
 void TFMain::ConnectSignals() {
   Settings& s = workspace_.settings;
-  workspace_.status = [this](const std::string& text) { ShowStatus(text); };
+  workspace_.status = [this](const Message& message) { ShowStatus(InWindowLanguage(message)); };
   workspace_.pumpEvents = [this] { PumpEvents(); };
   workspace_.readTrackInfo = tags_.SourceFor(workspace_);
 
@@ -258,7 +258,7 @@ void TFMain::Command(Work&& work, const CancelTexts& cancel) {
   --commandDepth_;
   if (cancelled) {
     cancelRequested_ = false;
-    if (!closing_) ShowStatus(cancel.done);  // a closing window says nothing more
+    if (!closing_) ShowStatus(InWindowLanguage(cancel.done));  // a closing window says nothing more
   }
   if (commandDepth_ == 0) {
     cancelRequested_ = false;
@@ -340,7 +340,8 @@ void TFMain::ShowCancel(bool shown) {
   if (offered == nullptr) {
     StatusBar->removeWidget(LCancel);
   } else {
-    LCancel->setText("<a href=\"cancel\">" + QString::fromUtf8(offered->caption) + "</a>");
+    LCancel->setText("<a href=\"cancel\">" +
+                     QStringFromBytes(InWindowLanguage(offered->caption)).toHtmlEscaped() + "</a>");
     if (!wasShown) StatusBar->addPermanentWidget(LCancel);
     LCancel->show();
   }
@@ -615,9 +616,10 @@ void TFMain::ApplyDivisionSwitch() {
 }
 
 void TFMain::UpdateDivideInformation() {
-  SetAutoLabelText(LDivideInformation, QStringFromBytes(DivideInformationText(
-                                           RBFixListCount->isChecked(), UDOutputCount->Position(),
-                                           UDDivideCount->Position())));
+  SetAutoLabelText(
+      LDivideInformation,
+      QStringFromBytes(InWindowLanguage(DivideInformation(
+          RBFixListCount->isChecked(), UDOutputCount->Position(), UDDivideCount->Position()))));
 }
 
 }  // namespace quillarno

@@ -79,8 +79,8 @@ class TFMain : public QMainWindow, private MainForm {
   // How a command that lets events run (a search, a reading of tags) is stopped: the caption of
   // the status bar's clickable text, and the status text once it has stopped.
   struct CancelTexts {
-    const char* caption;
-    const char* done;
+    MessageKind caption;
+    MessageKind done;
   };
 
   // Runs a command under the busy cursor: a failure is shown in the error box and the program goes
@@ -103,8 +103,10 @@ class TFMain : public QMainWindow, private MainForm {
   // as the input (OpenInputItems), then the hint of the formats a folder that gave nothing holds.
   void OpenInput(const std::vector<std::string>& items);
 
-  static constexpr CancelTexts kSearchCancel = {"検索中止", "検索を中止しました"};
-  static constexpr CancelTexts kOutputCancel = {"出力中止", "m3u出力を中止しました"};
+  static constexpr CancelTexts kSearchCancel = {MessageKind::kStopSearch,
+                                                MessageKind::kSearchStopped};
+  static constexpr CancelTexts kOutputCancel = {MessageKind::kStopOutput,
+                                                MessageKind::kOutputStopped};
 
   // Menus and commands.
   void MFileClick();

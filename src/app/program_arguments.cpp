@@ -1,5 +1,6 @@
 #include "app/program_arguments.h"
 
+#include "util/messages.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
@@ -17,7 +18,7 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       return {ProgramArguments::kError,
               {},
-              "unknown option '" + arg + "' (a file whose name begins with '-' goes after '--')"};
+              Message(MessageKind::kUnknownOption, {arg}).Text(Language::kEnglish)};
     } else {
       parsed.files.push_back(arg);
     }

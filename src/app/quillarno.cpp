@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
       std::printf("quillarno %s\n", QUILLARNO_VERSION);
       return 0;
     case ProgramArguments::kError:
-      std::fprintf(stderr, "quillarno: %s\nTry 'quillarno --help'.\n", arguments.error.c_str());
+      std::fprintf(stderr, "quillarno: %s\n%s\n", arguments.error.c_str(),
+                   Message(MessageKind::kTryHelp, {"quillarno"}).Text(Language::kEnglish).c_str());
       return 2;
     case ProgramArguments::kRun:
       break;

@@ -31,6 +31,14 @@ namespace {
 
 constexpr const char* kProgram = "quillarno-cli";
 
+// The program speaks English whatever the locale: its texts are read by scripts and in logs.
+std::string English(const Message& message) { return message.Text(Language::kEnglish); }
+
+// Writes "quillarno-cli: " and the message on standard error, with a line end.
+void Tell(const Message& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, English(message).c_str());
+}
+
 void PrintList(const SpecifiedList& list) {
   for (const SpecifiedEntry& entry : list.Entries()) {
     std::fwrite(entry.Path.data(), 1, entry.Path.size(), stdout);
@@ -39,24 +47,27 @@ void PrintList(const SpecifiedList& list) {
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
-  if (std::ferror(stdout)) throw IoError(MessageKind::kCannotWriteTo, "standard output", 0);
+  if (std::ferror(stdout)) {
+    throw IoError(MessageKind::kCannotWriteTo, English(MessageKind::kStandardOutput), 0);
+  }
 }
 
-std::string Summary(const OutputResult& result) {
-  std::string text = "Wrote " + std::to_string(result.files.size()) +
-                     (result.files.size() == 1 ? " file, " : " files, ") +
-                     std::to_string(result.entries) + " entries";
-  if (!result.files.empty()) text += ": " + NameForMessage(result.files.front());
-  if (result.files.size() > 1) text += " ... " + NameForMessage(result.files.back());
-  return text;
+Message Summary(const OutputResult& result) {
+  const std::vector<std::string>& files = result.files;
+  if (files.empty()) return {MessageKind::kWroteNoFile, {result.entries}};
+  if (files.size() == 1) {
+    return {MessageKind::kWroteOneFile, {result.entries, MessageValue::File(files.front())}};
+  }
+  return {MessageKind::kWroteFiles,
+          {files.size(), result.entries, MessageValue::File(files.front()),
+           MessageValue::File(files.back())}};
 }
 
 // The digit check's refusal, with the numbers it found too long.
-std::string TooFewDigits(const Settings& s, int outputCount) {
+Message TooFewDigits(const Settings& s, int outputCount) {
   const std::int64_t last = LastFileNumber(s, outputCount);
-  return "the file numbers " + std::to_string(s.StartNumber) + " to " + std::to_string(last) +
-         " need " + std::to_string(std::to_string(last).size()) + " digits, but --digits is " +
-         std::to_string(s.FigureCount);
+  return {MessageKind::kDigitsNeeded,
+          {s.StartNumber, last, std::to_string(last).size(), s.FigureCount}};
 }
 
 // Tells on standard error how many lines of the playlist `file` name no file from its folder,
@@ -67,8 +78,8 @@ void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file
   std::string shown;
   for (const std::string& line : found.examples) shown += "\n  " + NameForMessage(line);
   const Message message(kind, {found.count, found.lines, MessageValue::File(file)});
-  std::fprintf(stderr, "%s: warning: %s:%s%s\n", kProgram, message.Text(Language::kEnglish).c_str(),
-               shown.c_str(), found.count > found.examples.size() ? "\n  ..." : "");
+  Tell({MessageKind::kWarning,
+        {English(message) + ":" + shown + (found.count > found.examples.size() ? "\n  ..." : "")}});
 }
 
 // Tells on standard error of the files rewritten where they stand: their folder takes no new
@@ -76,12 +87,23 @@ void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file
 void NoteRewrittenInPlace(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     const Message note(MessageKind::kRewrittenInPlace, {MessageValue::File(file)});
-    std::fprintf(stderr, "%s: note: %s\n", kProgram, note.Text(Language::kEnglish).c_str());
+    Tell({MessageKind::kNote, {English(note)}});
   }
 }
 
 // What the program was doing, for a failure that cannot say it itself (out of memory).
-const char* g_doing = "starting";
+MessageKind g_doing = MessageKind::kDoingStart;
+
+// "out of memory while ...", written without taking memory.
+void TellOutOfMemory() {
+  const std::string_view format = MessageFormat(MessageKind::kOutOfMemoryWhile, Language::kEnglish);
+  const std::string_view doing = MessageFormat(g_doing, Language::kEnglish);
+  const std::size_t at = std::min(format.find("{0}"), format.size());
+  const std::string_view after = format.substr(std::min(at + 3, format.size()));
+  std::fprintf(stderr, "%s: %.*s%.*s%.*s\n", kProgram, static_cast<int>(at), format.data(),
+               static_cast<int>(doing.size()), doing.data(), static_cast<int>(after.size()),
+               after.data());
+}
 
 int Run(const CommandLine& cl) {
   // Never destroyed: the process ends right after, and freeing every entry one by one would
@@ -91,10 +113,12 @@ int Run(const CommandLine& cl) {
   TrackInfoCache tags;
   workspace.readTrackInfo = tags.SourceFor(workspace);
   StatusLine statusLine(stderr);
-  if (!cl.quiet) workspace.status = [&statusLine](const std::string& s) { statusLine.Show(s); };
-  const auto report = [&](const std::string& text) {
+  if (!cl.quiet) {
+    workspace.status = [&statusLine](const Message& status) { statusLine.Show(English(status)); };
+  }
+  const auto report = [&](const Message& message) {
     statusLine.Clear();
-    if (!cl.quiet) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!cl.quiet) std::fprintf(stderr, "%s\n", English(message).c_str());
   };
 
   if (cl.seed) {
@@ -113,22 +137,22 @@ int Run(const CommandLine& cl) {
     }
   }
 
-  g_doing = "gathering the inputs";
+  g_doing = MessageKind::kDoingGather;
   AddInputItems(workspace, inputs);
-  workspace.SetStatus("");
+  workspace.ClearStatus();
   if (const std::size_t refused = workspace.list.LineBreakRefusals(); refused > 0 && !cl.quiet) {
     statusLine.Clear();
-    const Message warning(MessageKind::kNamesWithLineBreak, {refused});
-    std::fprintf(stderr, "%s: warning: %s\n", kProgram, warning.Text(Language::kEnglish).c_str());
+    Tell({MessageKind::kWarning, {English({MessageKind::kNamesWithLineBreak, {refused}})}});
   }
   if (workspace.list.EntryCount() == 0) {
     // An empty list would write a playlist of its comment line alone, over a good one.
     std::string names;
     for (const std::string& input : inputs) {
-      names += (names.empty() ? "" : ", ") + ("\"" + NameForMessage(input) + "\"");
+      if (!names.empty()) names += ListSeparator(Language::kEnglish);
+      names += "\"" + NameForMessage(input) + "\"";
     }
     statusLine.Clear();
-    std::fprintf(stderr, "%s: no music files found in %s\n", kProgram, names.c_str());
+    Tell({MessageKind::kNoMusicFilesFound, {names}});
     return 1;
   }
   if (cl.inputFolder) {
@@ -140,15 +164,14 @@ int Run(const CommandLine& cl) {
           ? *cl.count
           : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(), kMaxOutputCount));
 
-  g_doing = "printing the list";
+  g_doing = MessageKind::kDoingPrint;
   if (cl.list) PrintList(workspace.list);
-  g_doing = "saving the list";
+  g_doing = MessageKind::kDoingSave;
   if (cl.saveList) {
     const std::string file = FullPath(*cl.saveList, workingFolder);
     const WriteReport written =
         SaveOriginalPlaylist(workspace.list, file, workspace.settings, workspace.syntax, workspace);
-    report("Saved " + std::to_string(workspace.list.EntryCount()) +
-           " entries: " + NameForMessage(file));
+    report({MessageKind::kSavedList, {workspace.list.EntryCount(), MessageValue::File(file)}});
     if (!cl.quiet) {
       UnfindableLines found;
       for (const SpecifiedEntry& entry : workspace.list.Entries()) {
@@ -158,14 +181,13 @@ int Run(const CommandLine& cl) {
       NoteRewrittenInPlace(written.rewrittenInPlace);
     }
   }
-  g_doing = "making the output";
+  g_doing = MessageKind::kDoingOutput;
   if (cl.output) {
     workspace.OutputFileName = FullPath(*cl.output, workingFolder);
     const OutputResult result = MakeM3uOutput(workspace);
     if (result.digitCheckFailed) {
       statusLine.Clear();
-      std::fprintf(stderr, "%s: %s\n", kProgram,
-                   TooFewDigits(workspace.settings, workspace.OutputCount).c_str());
+      Tell(TooFewDigits(workspace.settings, workspace.OutputCount));
       return 1;
     }
     report(Summary(result));
@@ -191,8 +213,8 @@ int main(int argc, char* argv[]) {
   try {
     cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, e.what(),
-                 kProgram);
+    std::fprintf(stderr, "%s: %s\n%s\n", kProgram, e.what(),
+                 English({MessageKind::kTryHelp, {kProgram}}).c_str());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
@@ -209,7 +231,7 @@ int main(int argc, char* argv[]) {
   try {
     return Run(cl);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: out of memory while %s\n", kProgram, g_doing);
+    TellOutOfMemory();
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", kProgram, e.what());

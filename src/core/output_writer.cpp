@@ -29,15 +29,15 @@ int DivisionFileCount(int outputCount, int divideCount) {
   return outputCount / divideCount + (outputCount % divideCount > 0 ? 1 : 0);
 }
 
-std::string DivideInformationText(bool fixListCount, int outputCount, int divideCount) {
+Message DivideInformation(bool fixListCount, int outputCount, int divideCount) {
   if (fixListCount) {
-    return std::to_string(DivisionFileCount(outputCount, divideCount)) + " ﾌｧｲﾙに分割されます";
+    return {MessageKind::kDividedIntoFiles, {DivisionFileCount(outputCount, divideCount)}};
   }
   CheckRange("DivideCount", divideCount, 1, 32767);
   const int quotient = outputCount / divideCount;
-  std::string text = std::to_string(quotient);
-  if (outputCount % divideCount != 0) text += "-" + std::to_string(quotient + 1);
-  return text + " ﾘｽﾄに分割されます";
+  std::string entries = std::to_string(quotient);
+  if (outputCount % divideCount != 0) entries += "-" + std::to_string(quotient + 1);
+  return {MessageKind::kDividedIntoLists, {entries}};
 }
 
 int DividedFileTotal(const Settings& settings, int outputCount) {
@@ -113,7 +113,7 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
     result.rewrittenInPlace = WriteList(fileName, outputList, settings).rewrittenInPlace;
     result.files.push_back(fileName);
     result.entries = (outputList.size() - header.size()) / linesPerEntry;
-    feedback.SetStatus("");
+    feedback.ClearStatus();
     return result;
   }
 
@@ -121,7 +121,7 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
   CheckRange("FigureCount", settings.FigureCount, 1, 10);
   if (!DigitCheck(settings, outputCount)) {
     result.digitCheckFailed = true;
-    feedback.SetStatus(std::string(kDigitsTooFew));
+    feedback.SetStatus(MessageKind::kDigitsTooFew);
     return result;
   }
 
@@ -155,15 +155,15 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
   for (std::size_t i = 0; i < texts.size(); ++i) files.push_back({result.files[i], texts[i]});
   result.rewrittenInPlace =
       WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None).rewrittenInPlace;
-  feedback.SetStatus("");
+  feedback.ClearStatus();
   return result;
 }
 
 OutputResult MakeM3uOutput(const Workspace& workspace) {
-  workspace.SetStatus(std::string(kOutputRunning));
+  workspace.SetStatus(MessageKind::kWritingOutput);
   OutputList outputList = BuildOutputList(workspace);
   // The progress of reading the tags took the status text meanwhile.
-  if (NeedsTrackInfo(workspace.settings)) workspace.SetStatus(std::string(kOutputRunning));
+  if (NeedsTrackInfo(workspace.settings)) workspace.SetStatus(MessageKind::kWritingOutput);
   return WriteOutput(std::move(outputList), workspace.OutputFileName, workspace.OutputCount,
                      workspace.settings, workspace.syntax, workspace);
 }

@@ -17,11 +17,6 @@
 
 namespace quillarno {
 
-// The status text of the output command while it runs.
-inline constexpr std::string_view kOutputRunning = "m3uﾌｧｲﾙ出力中...";
-// The status text when the sequence numbers would not fit their digits.
-inline constexpr std::string_view kDigitsTooFew = "出力番号が桁数に収まりません";
-
 // What one output command wrote.
 struct OutputResult {
   std::vector<std::string> files;  // in the order written
@@ -48,10 +43,10 @@ std::vector<std::string> HeaderLines(const Settings& settings);
 // The files of a division with a fixed list count: outputCount / divideCount, rounded up.
 int DivisionFileCount(int outputCount, int divideCount);
 
-// The text of the division information: with a fixed list count the number of files followed by
-// " ﾌｧｲﾙに分割されます"; with a fixed file count the entries per file (Q, or Q-Q+1 when they do
-// not divide evenly) followed by " ﾘｽﾄに分割されます".
-std::string DivideInformationText(bool fixListCount, int outputCount, int divideCount);
+// The division information: with a fixed list count the number of files (kDividedIntoFiles); with
+// a fixed file count the entries per file (kDividedIntoLists: Q, or Q-Q+1 when they do not divide
+// evenly).
+Message DivideInformation(bool fixListCount, int outputCount, int divideCount);
 
 // The number of files a division writes: DivisionFileCount with a fixed list count; with a fixed
 // file count DivideCount, or outputCount when that is smaller.
@@ -79,8 +74,8 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
 
 // Writes the output list, which it consumes, to the output file `fileName` (the output box's text)
 // as `settings` say: the header lines, the division for `outputCount` lines with its numbering,
-// the line ends and the backups. Sets the final status text: "" when done, kDigitsTooFew when the
-// digit check refuses. An output name with a music extension is refused first
+// the line ends and the backups. Sets the final status text: none when done, kDigitsTooFew when
+// the digit check refuses. An output name with a music extension is refused first
 // (RefuseMusicFileName). With ExtInf on, every entry is two lines of the list, its #EXTINF line
 // and its path, which stay together. The entry lines are checked against the folder of the output
 // file (UnfindableLines) before they are written, where `syntax` is the host's. The files of a
@@ -89,8 +84,8 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
 OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
                          const Settings& settings, PathSyntax syntax, const Feedback& feedback);
 
-// The output command: shows kOutputRunning, builds the output list from the workspace and writes
-// it to its output file. On failure the status text is kOutputRunning and the error passes on.
+// The output command: shows kWritingOutput, builds the output list from the workspace and writes
+// it to its output file. On failure the status text is kWritingOutput and the error passes on.
 OutputResult MakeM3uOutput(const Workspace& workspace);
 
 }  // namespace quillarno

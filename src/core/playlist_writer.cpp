@@ -24,11 +24,11 @@ std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lin
 WriteReport SaveOriginalPlaylist(const SpecifiedList& list, const std::string& fileName,
                                  const Settings& settings, PathSyntax syntax,
                                  const Feedback& feedback) {
-  feedback.SetStatus(std::string(kSaving));
+  feedback.SetStatus(MessageKind::kSavingList);
   RefuseMusicFileName(fileName, settings, syntax);
   WriteReport report = WriteTextFile(
       fileName, OriginalPlaylistText(list, LineEndText(settings.LineEnd)), Backup::None);
-  feedback.SetStatus("");
+  feedback.ClearStatus();
   return report;
 }
 

@@ -11,16 +11,13 @@
 
 namespace quillarno {
 
-// The status text while the list is saved.
-inline constexpr std::string_view kSaving = "保存中...";
-
 // The text of the original playlist: before an entry whose play rate differs (as text) from the
 // rate in force (at first "100"), an empty line and "#Play%=" with the rate; then the path. Every
 // line ends in `lineEnd`; an empty list gives an empty text.
 std::string OriginalPlaylistText(const SpecifiedList& list, std::string_view lineEnd = "\r\n");
 
 // Writes the list to `fileName` (no backup), with the line ends of `settings`, and the status
-// text "保存中..." while it runs, emptied when it is done. A name with a music extension (in
+// text kSavingList while it runs, emptied when it is done. A name with a music extension (in
 // `syntax`) is refused (RefuseMusicFileName). On failure (IoError) the status text stays.
 WriteReport SaveOriginalPlaylist(const SpecifiedList& list, const std::string& fileName,
                                  const Settings& settings, PathSyntax syntax,

@@ -26,8 +26,8 @@ std::string_view FolderName(std::string_view path, PathSyntax syntax) {
 
 }  // namespace
 
-std::string TrackInfoProgress(std::size_t done, std::size_t total) {
-  return "曲情報を読み込み中 " + std::to_string(done) + "/" + std::to_string(total);
+Message TrackInfoProgress(std::size_t done, std::size_t total) {
+  return {MessageKind::kReadingTags, {done, total}};
 }
 
 TrackInfo UnreadableTrackInfo(std::string_view path, PathSyntax syntax) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/messages.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
@@ -26,8 +27,8 @@ struct TrackInfo {
 // what the event pump throws (a cancel).
 using TrackInfoSource = std::function<std::vector<TrackInfo>(const std::vector<std::string>&)>;
 
-// The status text while tags are read: "曲情報を読み込み中 1234/20000".
-std::string TrackInfoProgress(std::size_t done, std::size_t total);
+// The status text while tags are read: kReadingTags with the files read and all to read.
+Message TrackInfoProgress(std::size_t done, std::size_t total);
 
 // The record of a file whose tags cannot be read: its title the file name without extension, its
 // artist the name of its folder, its length unknown.

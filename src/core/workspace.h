@@ -12,12 +12,14 @@
 #include "core/settings.h"
 #include "core/specified_list.h"
 #include "core/track_info.h"
+#include "util/messages.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
 
-// Receives a status text for the status bar ("" empties it).
-using StatusSink = std::function<void(const std::string&)>;
+// Receives a status text for the status bar, as a message that each front end words in its own
+// language (kNoStatus empties it).
+using StatusSink = std::function<void(const Message&)>;
 // Lets the window handle the events that are waiting (repaint, input) once. It may throw
 // CommandCancelled to stop the command that pumps.
 using EventPump = std::function<void()>;
@@ -36,9 +38,10 @@ struct Feedback {
   StatusSink status;     // may be empty
   EventPump pumpEvents;  // may be empty
 
-  void SetStatus(const std::string& text) const {
-    if (status) status(text);
+  void SetStatus(const Message& message) const {
+    if (status) status(message);
   }
+  void ClearStatus() const { SetStatus(MessageKind::kNoStatus); }
   void PumpEvents() const {
     if (pumpEvents) pumpEvents();
   }

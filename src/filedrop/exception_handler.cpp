@@ -49,7 +49,9 @@ void HandleException(QObject* sender, const std::exception_ptr& error) noexcept 
       std::fprintf(stderr, "%s\n", message.c_str());
     }
   } catch (...) {
-    std::fputs("quillarno: a failure could not be reported\n", stderr);
+    const std::string_view text =
+        MessageFormat(MessageKind::kFailureNotReported, Language::kEnglish);
+    std::fprintf(stderr, "quillarno: %.*s\n", static_cast<int>(text.size()), text.data());
   }
 }
 

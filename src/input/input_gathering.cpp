@@ -75,7 +75,7 @@ void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatC
 }
 
 void ShowSearchProgress(const Feedback& feedback, const std::string& folder) {
-  feedback.SetStatus(folder + std::string(kSearchingFolder));
+  feedback.SetStatus({MessageKind::kSearchingFolder, {folder}});
   feedback.PumpEvents();
 }
 
@@ -96,7 +96,7 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
   // Every path found begins with `folder`: the found list holds what follows it.
   FoundFiles found(folder);
   for (const FolderContents& f : folders) {
-    workspace.SetStatus(f.folder + std::string(kSearchingFiles));
+    workspace.SetStatus({MessageKind::kListingFiles, {f.folder}});
     workspace.PumpEvents();
     // Read after the pump: an option switched meanwhile counts from this folder on.
     const Settings& s = workspace.settings;

@@ -12,10 +12,6 @@
 
 namespace quillarno {
 
-// Status texts: a folder entered by the walk, and a folder whose files are listed.
-inline constexpr std::string_view kSearchingFolder = " 検索中";
-inline constexpr std::string_view kSearchingFiles = " ﾌｧｲﾙ検索中";
-
 // How many files of one format a search passed over.
 struct FormatCount {
   std::string extension;  // lower case, without the "."
@@ -34,19 +30,19 @@ struct GatherResult {
   std::vector<FormatCount> otherFormats;
 };
 
-// Shows `folder` followed by " 検索中" and lets waiting events run once.
+// Shows kSearchingFolder for `folder` and lets waiting events run once.
 void ShowSearchProgress(const Feedback& feedback, const std::string& folder);
 
 // Adds the files of `folder` (a full path, with or without its final separator) to the list:
 // the folders to search (the folder, then every folder below it, depth first, when AddSubFolder
-// is on) are listed for "*.m3u" and "*.m3u8", "*.mp3", "*.mp4" as Extm3u, Extmp3, Extmp4 say at
-// each folder, and for the extensions of ExtOther;
-// the found files, sorted and without duplicates, are added in that order, a playlist with its
-// entries and their play rates, any other file with "100". The status text shows each folder and
-// events run once per folder, never per file. Then the folder, with its final separator, is
-// remembered. A playlist that cannot be read ends the gathering with its error: the entries added
-// before it stay, and the folder is not remembered; so does a cancel that the event pump throws,
-// before anything is added. The status text keeps its last progress text.
+// is on) are listed (kListingFiles in the status) for "*.m3u" and "*.m3u8", "*.mp3", "*.mp4" as
+// Extm3u, Extmp3, Extmp4 say at each folder, and for the extensions of ExtOther; the found files,
+// sorted and without duplicates, are added in that order, a playlist with its entries and their
+// play rates, any other file with "100". The status text shows each folder and events run once per
+// folder, never per file. Then the folder, with its final separator, is remembered. A playlist that
+// cannot be read ends the gathering with its error: the entries added before it stay, and the
+// folder is not remembered; so does a cancel that the event pump throws, before anything is added.
+// The status text keeps its last progress text.
 GatherResult GatherFolder(Workspace& workspace, std::string folder);
 
 // Adds `folder` to the input history unless it is there (SamePath in the workspace's syntax),

@@ -37,7 +37,7 @@ InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>
     throw;
   }
   SetOutputCount(workspace, workspace.list.EntryCount());
-  workspace.SetStatus("");
+  workspace.ClearStatus();
   return summary;
 }
 

@@ -6,13 +6,6 @@
 
 namespace quillarno {
 
-std::string NotAPlaylistMessage(std::string_view fileName) {
-  std::string text = "出力ﾌｧｲﾙの ";
-  text += fileName;
-  text += " は拡張子が m3u ではありません";
-  return text;
-}
-
 void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files) {
   if (files.empty()) return;
   const std::string& file = files.front();
@@ -26,7 +19,7 @@ void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& 
         (defaultName.empty() ? ChangeExtension(FileNamePart(file, syntax), ".m3u", syntax)
                              : defaultName);
   } else {
-    workspace.SetStatus(NotAPlaylistMessage(FileNamePart(file, syntax)));
+    workspace.SetStatus({MessageKind::kNotAPlaylist, {FileNamePart(file, syntax)}});
   }
 }
 

@@ -8,13 +8,9 @@
 
 namespace quillarno {
 
-// The status text that refuses a dropped name: "出力ﾌｧｲﾙの " + name + " は拡張子が m3u
-// ではありません".
-std::string NotAPlaylistMessage(std::string_view fileName);
-
 // Only the first dropped name counts. A ".m3u" name becomes the output file; a folder gives the
 // file DefaultName in it, or, while DefaultName is empty, the folder's name with the extension
-// ".m3u"; anything else is refused in the status text and the output file stays.
+// ".m3u"; anything else is refused in the status text (kNotAPlaylist) and the output file stays.
 void FDOutputFileFileDrop(Workspace& workspace, const std::vector<std::string>& files);
 
 // The folder the save dialog opens in: the folder of the output file `outputFileName` (the output

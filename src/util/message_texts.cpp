@@ -4,7 +4,8 @@
 // place in kEnglish and in kJapanese below (the build fails while a table is out of order or
 // short), with "{0}", "{1}"... for the values in the order the code passes them; both languages
 // use every value. Throw it as Error(Message(MessageKind::kNew, {values...})), or as one of the
-// derived errors; tests/util/messages_test.cpp holds a row for each kind in both languages.
+// derived errors, or show it as a status text (Feedback::SetStatus); tests/util/messages_test.cpp
+// holds a row for each kind in both languages.
 //
 // The Japanese texts write katakana half-width as the window's own texts do.
 
@@ -97,6 +98,39 @@ constexpr Wording kEnglish[] = {
     // the designed window.
     {K::kNoFilesOfChosenExtensions, "No {0} ({2} {1}): add in 設定 → その他の拡張子"},
     {K::kNoExtensionChosen, "No extension chosen ({1} {0}): 設定 → その他の拡張子"},
+    {K::kNoStatus, ""},
+    // The progress word after the folder: a terminal's line is cut from its front.
+    {K::kSearchingFolder, "{0}: searching"},
+    {K::kListingFiles, "{0}: listing files"},
+    {K::kReadingTags, "Reading tags {0}/{1}"},
+    {K::kWritingOutput, "Writing the m3u file..."},
+    {K::kSavingList, "Saving..."},
+    {K::kDigitsTooFew, "The file numbers do not fit their digits"},
+    {K::kNotAPlaylist, "The output file {0} has no m3u extension"},
+    {K::kStopSearch, "Stop search"},
+    {K::kSearchStopped, "The search was stopped"},
+    {K::kStopOutput, "Stop output"},
+    {K::kOutputStopped, "The m3u output was stopped"},
+    {K::kDividedIntoFiles, "Divided into {0} files"},
+    {K::kDividedIntoLists, "{0} entries per file"},
+    {K::kWroteNoFile, "Wrote 0 files, {0} entries"},
+    {K::kWroteOneFile, "Wrote 1 file, {0} entries: {1}"},
+    {K::kWroteFiles, "Wrote {0} files, {1} entries: {2} ... {3}"},
+    {K::kSavedList, "Saved {0} entries: {1}"},
+    {K::kNoMusicFilesFound, "no music files found in {0}"},
+    {K::kDigitsNeeded, "the file numbers {0} to {1} need {2} digits, but --digits is {3}"},
+    {K::kStandardOutput, "standard output"},
+    {K::kWarning, "warning: {0}"},
+    {K::kNote, "note: {0}"},
+    {K::kTryHelp, "Try '{0} --help' for more information."},
+    {K::kUnknownOption, "unknown option '{0}' (a file whose name begins with '-' goes after '--')"},
+    {K::kFailureNotReported, "a failure could not be reported"},
+    {K::kOutOfMemoryWhile, "out of memory while {0}"},
+    {K::kDoingStart, "starting"},
+    {K::kDoingGather, "gathering the inputs"},
+    {K::kDoingPrint, "printing the list"},
+    {K::kDoingSave, "saving the list"},
+    {K::kDoingOutput, "making the output"},
 };
 
 constexpr Wording kJapanese[] = {
@@ -165,6 +199,38 @@ constexpr Wording kJapanese[] = {
     {K::kHelpMissing, "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
     {K::kNoFilesOfChosenExtensions, "{0} なし ({1} {2} 件): 設定→その他の拡張子 で追加"},
     {K::kNoExtensionChosen, "拡張子の指定なし ({0} {1} 件): 設定→その他の拡張子 で追加"},
+    {K::kNoStatus, ""},
+    {K::kSearchingFolder, "{0} 検索中"},
+    {K::kListingFiles, "{0} ﾌｧｲﾙ検索中"},
+    {K::kReadingTags, "曲情報を読み込み中 {0}/{1}"},
+    {K::kWritingOutput, "m3uﾌｧｲﾙ出力中..."},
+    {K::kSavingList, "保存中..."},
+    {K::kDigitsTooFew, "出力番号が桁数に収まりません"},
+    {K::kNotAPlaylist, "出力ﾌｧｲﾙの {0} は拡張子が m3u ではありません"},
+    {K::kStopSearch, "検索中止"},
+    {K::kSearchStopped, "検索を中止しました"},
+    {K::kStopOutput, "出力中止"},
+    {K::kOutputStopped, "m3u出力を中止しました"},
+    {K::kDividedIntoFiles, "{0} ﾌｧｲﾙに分割されます"},
+    {K::kDividedIntoLists, "{0} ﾘｽﾄに分割されます"},
+    {K::kWroteNoFile, "0 ﾌｧｲﾙ、{0} 件を書き込みました"},
+    {K::kWroteOneFile, "1 ﾌｧｲﾙ、{0} 件を書き込みました: {1}"},
+    {K::kWroteFiles, "{0} ﾌｧｲﾙ、{1} 件を書き込みました: {2} ... {3}"},
+    {K::kSavedList, "{0} 件を保存しました: {1}"},
+    {K::kNoMusicFilesFound, "{0} に音楽ﾌｧｲﾙが見つかりません"},
+    {K::kDigitsNeeded, "出力番号 {0} から {1} には {2} 桁が必要ですが、--digits は {3} です"},
+    {K::kStandardOutput, "標準出力"},
+    {K::kWarning, "警告: {0}"},
+    {K::kNote, "注意: {0}"},
+    {K::kTryHelp, "詳しくは '{0} --help' を見てください。"},
+    {K::kUnknownOption, "不明なｵﾌﾟｼｮﾝ '{0}' です ('-' で始まる名前のﾌｧｲﾙは '--' の後に書きます)"},
+    {K::kFailureNotReported, "ｴﾗｰを報告できませんでした"},
+    {K::kOutOfMemoryWhile, "{0}中にﾒﾓﾘが不足しました"},
+    {K::kDoingStart, "開始"},
+    {K::kDoingGather, "入力の収集"},
+    {K::kDoingPrint, "一覧の出力"},
+    {K::kDoingSave, "一覧の保存"},
+    {K::kDoingOutput, "出力の作成"},
 };
 
 template <std::size_t N>

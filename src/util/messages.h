@@ -1,8 +1,9 @@
 #pragma once
 // Messages kept apart from their wording: what happened (a MessageKind) and the values that tell
 // it (texts, numbers, file names, system error codes). The wording of every kind in every language
-// is in one place, message_texts.cpp. The window shows a message in the user's language, the
-// command line in English.
+// is in one place, message_texts.cpp. Core and input raise errors and set status texts as messages
+// and never word them: the window shows a message in the user's language, the command line in
+// English.
 
 #include <concepts>
 #include <cstdint>
@@ -81,6 +82,44 @@ enum class MessageKind {
   // A folder search that found nothing while the folders hold files of another format.
   kNoFilesOfChosenExtensions,
   kNoExtensionChosen,
+
+  // Status texts while a command runs and after it. The status bar emptied is kNoStatus.
+  kNoStatus,
+  kSearchingFolder,
+  kListingFiles,
+  kReadingTags,
+  kWritingOutput,
+  kSavingList,
+  kDigitsTooFew,
+  kNotAPlaylist,
+  kStopSearch,  // the status bar's clickable text while a search runs
+  kSearchStopped,
+  kStopOutput,  // the same while an output reads the files' tags
+  kOutputStopped,
+  // The division information on the output page.
+  kDividedIntoFiles,
+  kDividedIntoLists,
+
+  // quillarno-cli's reports, and what the programs write on standard error.
+  kWroteNoFile,
+  kWroteOneFile,
+  kWroteFiles,
+  kSavedList,
+  kNoMusicFilesFound,
+  kDigitsNeeded,
+  kStandardOutput,
+  kWarning,
+  kNote,
+  kTryHelp,
+  kUnknownOption,
+  kFailureNotReported,
+  kOutOfMemoryWhile,
+  // What quillarno-cli was doing, for kOutOfMemoryWhile.
+  kDoingStart,
+  kDoingGather,
+  kDoingPrint,
+  kDoingSave,
+  kDoingOutput,
 
   kCount  // the number of kinds, not a kind
 };

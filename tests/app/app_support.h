@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QTableView>
 #include <QTimer>
@@ -24,6 +25,20 @@
 #include "support/temp_dir.h"
 
 namespace quillarno::testing {
+
+// The locale the window's texts follow (QLocale's default) while it lives; then the one before.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~ScopedLocale() { QLocale::setDefault(before_); }
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  QLocale before_;
+};
+
+inline QLocale JapaneseLocale() { return QLocale(QLocale::Japanese, QLocale::Japan); }
 
 // File dialogs answer from a queue (nothing queued: cancel); message boxes are recorded.
 class ScriptedDialogs : public UserDialogs {
@@ -92,11 +107,12 @@ class WhenShown : public QObject {
 };
 
 // The window on one 1024 x 768 screen with a 30-pixel bar along its bottom, its settings file in
-// a folder of its own (none at first). Qt's model checker watches the table's model and stops the
-// tests at its first complaint.
+// a folder of its own (none at first), under `locale` (the test program's English unless a test
+// chooses another). Qt's model checker watches the table's model and stops the tests at its first
+// complaint.
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
+  explicit WindowTest(const QLocale& locale = QLocale()) : locale_(locale) {
     SetExceptionReporter(
         [this](QObject*, const std::string& message) { dialogs.ShowError(nullptr, message); });
     Reopen();
@@ -141,6 +157,7 @@ class WindowTest : public ::testing::Test {
   QWidget* OutputBox() const { return Child<QLineEdit>("EOutputFile"); }
   QWidget* Table() const { return Child<QTableView>("SGm3u")->viewport(); }
 
+  ScopedLocale locale_;  // first: every window and dialog below is made under it
   TempDir home;
   std::string settingsFile = home.file("quillarno.ini");
   std::vector<ScreenArea> screens = {{{0, 0, 1024, 768}, {0, 0, 1024, 738}}};

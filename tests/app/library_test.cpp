@@ -80,11 +80,7 @@ TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
   EXPECT_EQ(ws().list.EntryCount(), 0u);
   EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
   {
-    const struct Restore {
-      QLocale locale;
-      ~Restore() { QLocale::setDefault(locale); }
-    } restore{QLocale()};
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const testing::ScopedLocale japanese(testing::JapaneseLocale());
     Child<QCheckBox>("CBm3u")->click();
     ASSERT_TRUE(DropFiles(InputBox(), {lib}));
     EXPECT_EQ(Status(), "m3u・mp3・mp4 なし (flac 2 件): 設定→その他の拡張子 で追加");
@@ -183,7 +179,7 @@ TEST_F(LibraryTest, TheUserStopsASearch) {
     const WhenShown user(stop, [&] {
       const QCursor* cursor = QGuiApplication::overrideCursor();
       busy = cursor != nullptr && cursor->shape() == Qt::BusyCursor;
-      offered = stop->text().contains("検索中止");
+      offered = stop->text().contains("Stop search");
       way();
     });
     ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Deep")}));
@@ -192,7 +188,7 @@ TEST_F(LibraryTest, TheUserStopsASearch) {
     EXPECT_EQ(ws().list.EntryCount(), 0u);
     EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
     EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText(), "");
-    EXPECT_EQ(Status(), "検索を中止しました");
+    EXPECT_EQ(Status(), "The search was stopped");
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   }

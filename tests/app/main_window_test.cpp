@@ -349,7 +349,7 @@ TEST_F(DropTest, NamesWithALineBreakAreCountedInTheStatusBar) {
 
 TEST_F(DropTest, OnTheOutputBox) {
   ASSERT_TRUE(DropFiles(OutputBox(), {dir.file("Music/A.mp3")}));
-  EXPECT_EQ(Status(), "出力ﾌｧｲﾙの A.mp3 は拡張子が m3u ではありません");
+  EXPECT_EQ(Status(), "The output file A.mp3 has no m3u extension");
   EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text(), "");
   ASSERT_TRUE(DropFiles(OutputBox(), {dir.file("Music"), dir.file("Lists/list.m3u")}));
   EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text().toStdString(), dir.file("Music/Music.m3u"));
@@ -402,13 +402,9 @@ TEST_F(DropTest, FailuresAreWordedInTheUsersLanguage) {
   };
   Texts many;
   for (int i = 0; i < 32768; ++i) many.push_back("/m/" + std::to_string(i) + ".mp3");
-  const struct Restore {
-    QLocale locale;
-    ~Restore() { QLocale::setDefault(locale); }
-  } restore{QLocale()};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.locale.name().toStdString());
-    QLocale::setDefault(row.locale);
+    const testing::ScopedLocale locale(row.locale);
     QTranslator qtTexts;
     InstallQtTexts(qtTexts);
     dialogs.errors.clear();
@@ -440,11 +436,7 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
   EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")), "# \r\nA.mp3\r\nb.mp3\r\nc.mp4\r\nA.mp3\r\n");
   EXPECT_EQ(Status(), "4 of 4 lines not found from the output file (path style?)");
   {
-    const struct Restore {
-      QLocale locale;
-      ~Restore() { QLocale::setDefault(locale); }
-    } restore{QLocale()};
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const testing::ScopedLocale japanese(testing::JapaneseLocale());
     Choose("MFile", "MFMakem3u");
     EXPECT_EQ(Status(), "4 件中 4 件は出力先から見つかりません (ﾊﾟｽ指定を確認)");
   }
@@ -460,7 +452,7 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
   }
   Child<QLineEdit>("EOutputCount")->setText("10");
   Choose("MFile", "MFMakem3u");
-  EXPECT_EQ(Status(), "出力番号が桁数に収まりません");
+  EXPECT_EQ(Status(), "The file numbers do not fit their digits");
   EXPECT_FALSE(testing::Exists(dir.file("Lists/mix10.m3u")));
   EXPECT_FALSE(testing::Exists(dir.file("Lists/mix5.m3u")));
 }

@@ -7,8 +7,10 @@ namespace {
 
 using testing::WindowTest;
 
+// The division information as specified, in Japanese.
 class OutputPanelTest : public WindowTest {
  protected:
+  OutputPanelTest() : WindowTest(testing::JapaneseLocale()) {}
   QString Information() const { return Child<QLabel>("LDivideInformation")->text(); }
   void Counts(const char* output, const char* divide) {
     Child<QLineEdit>("EOutputCount")->setText(output);

@@ -65,7 +65,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
   EXPECT_TRUE(Child<QWidget>("EFigure")->isEnabled());
   EXPECT_FALSE(Child<QLabel>("LDivideInformation")->isHidden());
   EXPECT_EQ(Child<QLabel>("Label5")->text(), "ﾌｧｲﾙに分割する");
-  EXPECT_EQ(Child<QLabel>("LDivideInformation")->text(), "0 ﾘｽﾄに分割されます");
+  EXPECT_EQ(Child<QLabel>("LDivideInformation")->text(), "0 entries per file");
   EXPECT_EQ(ws().settings.Editor, "/usr/bin/my editor");
   EXPECT_EQ(ws().settings.ExtOther, (std::vector<std::string>{"flac", "opus"}));
   EXPECT_EQ(ws().settings.Comment, "made here");

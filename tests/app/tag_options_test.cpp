@@ -91,10 +91,10 @@ TEST_F(TagOptionsTest, EscapeWhileTheTagsAreReadStopsTheOutput) {
       QTest::keyClick(window.get(), Qt::Key_Escape);
     });
     Choose("MFile", "MFMakem3u");
-    EXPECT_TRUE(offered.contains("出力中止")) << offered.toStdString();
+    EXPECT_TRUE(offered.contains("Stop output")) << offered.toStdString();
   }
   EXPECT_FALSE(Exists(output));
-  EXPECT_EQ(Status(), "m3u出力を中止しました");
+  EXPECT_EQ(Status(), "The m3u output was stopped");
   EXPECT_FALSE(stop->isVisible());
   // The tags read until then are kept; the next output runs to its end.
   Choose("MFile", "MFMakem3u");

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "cli/status_line.h"
@@ -88,7 +89,7 @@ TEST_F(CliTest, OneFileInOrderWithAComment) {
   EXPECT_EQ(ReadFile(In("work/out/mix.m3u")), "# mix of the day\r\n" + AllAbsolute());
   EXPECT_NE(r.err.find("Wrote 1 file, 4 entries: " + In("work/out/mix.m3u")), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find(In("Music/Live/") + " ﾌｧｲﾙ検索中"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(In("Music/Live/") + ": listing files"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, ByDefaultEntriesAreRelativeToTheOutputFile) {
@@ -235,7 +236,7 @@ TEST_F(CliTest, TagsGiveExtInfLinesAndSpreadTheArtists) {
             "#EXTINF:-1,Tagged - broken\r\nbroken.mp3\r\n"
             "#EXTINF:2,山田 太郎 - 夜明けの歌\r\nid3v24.mp3\r\n"
             "#EXTINF:2,Holst - Jupiter\r\nvorbis.flac\r\n");
-  EXPECT_NE(r.err.find("曲情報を読み込み中 3/3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Reading tags 3/3"), std::string::npos) << r.err;
 
   // Files without tags count as by their folder: two folders of two alternate, each folder's
   // files in their order. A settings file's ExtInf=1 gives way to --no-extinf.
@@ -516,7 +517,7 @@ TEST_F(CliTest, ControlCharactersInNamesAreShownEscaped) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\t'), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Mu\\x1B[31msic\\x09x/ 検索中"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Mu\\x1B[31msic\\x09x/: searching"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, odd + "/a.mp3\t100\n");  // the list itself keeps the bytes
 }
 
@@ -666,6 +667,53 @@ TEST_F(CliTest, OutOfMemorySaysWhatFailed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quillarno-cli: out of memory while gathering the inputs\n");
   EXPECT_EQ(r.out, "");
+}
+
+// Whatever language the user's locale asks for, every text on standard error is English: the
+// progress of each phase, the reports, warnings, notes, refusals and failures.
+TEST_F(CliTest, StandardErrorIsEnglishUnderAnyLocale) {
+  std::filesystem::create_directories(In("Tagged"));
+  std::filesystem::copy_file(QUILLARNO_TEST_DATA "/tags/id3v24.mp3", In("Tagged/id3v24.mp3"));
+  WriteFile(In("Lists/bad.m3u"), "#include=gone.m3u\r\n");
+  WriteFile(In("Lists/a\nb.mp3"), "");
+  const std::vector<std::vector<std::string>> runs = {
+      {"--path", "name", "--extinf", "--save-list", "saved.m3u", "-o", "mix.m3u", In("Music"),
+       In("Tagged")},
+      {"--divide-list", "1", "--digits", "1", "-o", "mix.m3u", In("Music")},
+      {"--list", In("Lists")},
+      {"--list", In("Lists/bad.m3u")},
+      {"--list", In("no such folder")},
+      {"--bogus"},
+  };
+  struct Variables {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Variables> saved;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = ::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
+  const struct Restore {
+    const std::vector<Variables>& saved;
+    ~Restore() {
+      for (const auto& v : saved)
+        v.value ? ::setenv(v.name, v.value->c_str(), 1) : ::unsetenv(v.name);
+    }
+  } restore{saved};
+  for (const char* language : {"ja", "ja_JP.UTF-8", "C"}) {
+    ::setenv("LANGUAGE", language, 1);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) ::setenv(name, "ja_JP.UTF-8", 1);
+    for (const auto& args : runs) {
+      SCOPED_TRACE(args.front());
+      const Result r = Run(args);
+      EXPECT_FALSE(r.err.empty());
+      // The paths are ASCII: any other byte is a text in another language.
+      EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) << r.err;
+    }
+  }
 }
 
 TEST_F(CliTest, QuietHelpAndVersion) {

@@ -81,23 +81,28 @@ TEST(DigitCheck, LastSequenceNumberMustFitTheDigits) {
   EXPECT_THROW(DivisionFileCount(5, 0), RangeError);
 }
 
-TEST(DivideInformationText, FilesOrEntriesPerFile) {
+TEST(DivideInformation, FilesOrEntriesPerFile) {
   struct {
     bool fixListCount;
     int outputCount, divideCount;
-    std::string expect;
+    std::string japanese, english;
   } cases[] = {
       // clang-format off
-      {true, 250, 100, "3 ﾌｧｲﾙに分割されます"},  {true, 0, 100, "0 ﾌｧｲﾙに分割されます"},
-      {false, 100, 3, "33-34 ﾘｽﾄに分割されます"}, {false, 99, 3, "33 ﾘｽﾄに分割されます"},
-      {false, 2, 5, "0-1 ﾘｽﾄに分割されます"},     {false, 0, 5, "0 ﾘｽﾄに分割されます"},
+      {true,  250, 100, "3 ﾌｧｲﾙに分割されます",     "Divided into 3 files"},
+      {true,  0,   100, "0 ﾌｧｲﾙに分割されます",     "Divided into 0 files"},
+      {false, 100, 3,   "33-34 ﾘｽﾄに分割されます", "33-34 entries per file"},
+      {false, 99,  3,   "33 ﾘｽﾄに分割されます",    "33 entries per file"},
+      {false, 2,   5,   "0-1 ﾘｽﾄに分割されます",   "0-1 entries per file"},
+      {false, 0,   5,   "0 ﾘｽﾄに分割されます",     "0 entries per file"},
       // clang-format on
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.expect);
-    EXPECT_EQ(DivideInformationText(c.fixListCount, c.outputCount, c.divideCount), c.expect);
+    SCOPED_TRACE(c.japanese);
+    const Message information = DivideInformation(c.fixListCount, c.outputCount, c.divideCount);
+    EXPECT_EQ(information.Text(Language::kJapanese), c.japanese);
+    EXPECT_EQ(information.Text(Language::kEnglish), c.english);
   }
-  EXPECT_THROW(DivideInformationText(false, 5, 0), RangeError);
+  EXPECT_THROW(DivideInformation(false, 5, 0), RangeError);
 }
 
 class WriteOutputTest : public ::testing::Test {
@@ -106,7 +111,7 @@ class WriteOutputTest : public ::testing::Test {
     w.settings.Shuffle = omInOrder;
     w.settings.Comment = "made by a test";
     w.OutputFileName = dir.file("mix.m3u");
-    w.status = [this](const std::string& text) { statuses.push_back(text); };
+    w.status = [this](const Message& m) { statuses.push_back(m.Text(Language::kJapanese)); };
   }
   void Entries(int n) {
     for (int i = 0; i < n; ++i) w.list.AddEntry("/m/" + std::to_string(1000 + i) + ".mp3");

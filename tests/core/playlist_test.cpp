@@ -537,11 +537,11 @@ TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
                   {"/m/e.mp3", "100"}};
   Filled(ws, rows).settings.Path = psNoPath;
   std::vector<std::string> statuses;
-  ws.status = [&](const std::string& s) { statuses.push_back(s); };
+  ws.status = [&](const Message& m) { statuses.push_back(m.Text(Language::kJapanese)); };
   const std::string file = In("saved.m3u");
   WriteFile(file, "older content, no backup kept");
   SaveOriginalPlaylist(ws.list, file, ws.settings, ws.syntax, ws);
-  EXPECT_EQ(statuses, (std::vector<std::string>{std::string(kSaving), ""}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"保存中...", ""}));
   EXPECT_FALSE(testing::Exists(In("saved.bak")));
 
   Workspace back;
@@ -558,11 +558,11 @@ TEST_F(PlaylistTest, SavedListReadsBackTheSame) {
 
 TEST_F(PlaylistTest, SaveIntoAMissingFolderFailsAndKeepsTheStatus) {
   std::vector<std::string> statuses;
-  ws.status = [&](const std::string& s) { statuses.push_back(s); };
+  ws.status = [&](const Message& m) { statuses.push_back(m.Text(Language::kJapanese)); };
   EXPECT_THROW(
       SaveOriginalPlaylist(ws.list, In("no/such/folder/x.m3u"), ws.settings, ws.syntax, ws),
       IoError);
-  EXPECT_EQ(statuses, std::vector<std::string>{std::string(kSaving)});
+  EXPECT_EQ(statuses, std::vector<std::string>{"保存中..."});
 
   // A song is never replaced by the list.
   WriteFile(In("song.mp3"), "ID3");

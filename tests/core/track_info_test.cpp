@@ -74,7 +74,8 @@ TEST(TrackInfo, FallbacksComeFromThePath) {
     SCOPED_TRACE(k.key);
     EXPECT_EQ(ArtistKey(k.info, k.path), k.key);
   }
-  EXPECT_EQ(TrackInfoProgress(1234, 20000), "曲情報を読み込み中 1234/20000");
+  EXPECT_EQ(TrackInfoProgress(1234, 20000).Text(Language::kJapanese),
+            "曲情報を読み込み中 1234/20000");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class TrackOutputTest : public ::testing::Test {
  protected:
   TrackOutputTest() {
     SeedRandom(1);  // each test draws alike in any order
-    w.status = [this](const std::string& s) { statuses.push_back(s); };
+    w.status = [this](const Message& m) { statuses.push_back(m.Text(Language::kJapanese)); };
     w.readTrackInfo = [this](const std::vector<std::string>& paths) {
       requests.push_back(paths);
       if (duringRead) duringRead();

@@ -31,7 +31,7 @@ class InputTest : public ::testing::Test {
     }
     WriteFile(dir.file("Music/list.m3u"),
               "#EXTM3U\r\n#play%=40\r\n../Other/x.mp3\r\n" + dir.file("Other/y.mp4") + "\r\n");
-    ws.status = [this](const std::string& s) { statuses.push_back(s); };
+    ws.status = [this](const Message& m) { statuses.push_back(m.Text(Language::kJapanese)); };
     ws.pumpEvents = [this] { ++pumps; };
   }
   std::string In(const std::string& relative) const { return dir.file(relative); }

@@ -85,7 +85,7 @@ TEST_F(TagReaderTest, TheCacheReadsEachFileOnceOnItsWorkers) {
 
   std::vector<std::string> statuses;
   int pumps = 0;
-  w.status = [&](const std::string& s) { statuses.push_back(s); };
+  w.status = [&](const Message& m) { statuses.push_back(m.Text(Language::kJapanese)); };
   w.pumpEvents = [&] { ++pumps; };
   // One worker, eight, and eight of which none can start (the calling thread reads then).
   for (const int threads : {1, 8, -8}) {

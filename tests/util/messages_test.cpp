@@ -30,8 +30,9 @@ TEST(Messages, EveryKindHasBothWordingsWithTheSameValues) {
     const auto kind = static_cast<K>(i);
     const std::string_view english = MessageFormat(kind, Language::kEnglish);
     const std::string_view japanese = MessageFormat(kind, Language::kJapanese);
-    EXPECT_FALSE(english.empty());
-    EXPECT_FALSE(japanese.empty());
+    // Only the emptied status bar has no words.
+    EXPECT_EQ(english.empty(), kind == K::kNoStatus);
+    EXPECT_EQ(japanese.empty(), kind == K::kNoStatus);
     EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << english << " / " << japanese;
   }
 }
@@ -189,6 +190,60 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kUnfindableLinesWritten, {3, 26}},
        "3 of 26 lines not found from the output file (path style?)",
        "26 件中 3 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
+      {{K::kNoStatus}, "", ""},
+      {{K::kSearchingFolder, {"/m/Live/"}}, "/m/Live/: searching", "/m/Live/ 検索中"},
+      {{K::kListingFiles, {"/m/Live/"}}, "/m/Live/: listing files", "/m/Live/ ﾌｧｲﾙ検索中"},
+      {{K::kReadingTags, {std::size_t{1234}, std::size_t{20000}}},
+       "Reading tags 1234/20000",
+       "曲情報を読み込み中 1234/20000"},
+      {{K::kWritingOutput}, "Writing the m3u file...", "m3uﾌｧｲﾙ出力中..."},
+      {{K::kSavingList}, "Saving...", "保存中..."},
+      {{K::kDigitsTooFew},
+       "The file numbers do not fit their digits",
+       "出力番号が桁数に収まりません"},
+      {{K::kNotAPlaylist, {"a.mp3"}},
+       "The output file a.mp3 has no m3u extension",
+       "出力ﾌｧｲﾙの a.mp3 は拡張子が m3u ではありません"},
+      {{K::kStopSearch}, "Stop search", "検索中止"},
+      {{K::kSearchStopped}, "The search was stopped", "検索を中止しました"},
+      {{K::kStopOutput}, "Stop output", "出力中止"},
+      {{K::kOutputStopped}, "The m3u output was stopped", "m3u出力を中止しました"},
+      {{K::kDividedIntoFiles, {3}}, "Divided into 3 files", "3 ﾌｧｲﾙに分割されます"},
+      {{K::kDividedIntoLists, {"33-34"}}, "33-34 entries per file", "33-34 ﾘｽﾄに分割されます"},
+      {{K::kWroteNoFile, {0}}, "Wrote 0 files, 0 entries", "0 ﾌｧｲﾙ、0 件を書き込みました"},
+      {{K::kWroteOneFile, {4, V::File("/l/mix.m3u")}},
+       "Wrote 1 file, 4 entries: /l/mix.m3u",
+       "1 ﾌｧｲﾙ、4 件を書き込みました: /l/mix.m3u"},
+      {{K::kWroteFiles, {3, 25, V::File("/l/mix1.m3u"), V::File("/l/mix3.m3u")}},
+       "Wrote 3 files, 25 entries: /l/mix1.m3u ... /l/mix3.m3u",
+       "3 ﾌｧｲﾙ、25 件を書き込みました: /l/mix1.m3u ... /l/mix3.m3u"},
+      {{K::kSavedList, {5, V::File("/l/saved.m3u")}},
+       "Saved 5 entries: /l/saved.m3u",
+       "5 件を保存しました: /l/saved.m3u"},
+      {{K::kNoMusicFilesFound, {"\"/m\", \"/n\""}},
+       "no music files found in \"/m\", \"/n\"",
+       "\"/m\", \"/n\" に音楽ﾌｧｲﾙが見つかりません"},
+      {{K::kDigitsNeeded, {1, 12, 2, 1}},
+       "the file numbers 1 to 12 need 2 digits, but --digits is 1",
+       "出力番号 1 から 12 には 2 桁が必要ですが、--digits は 1 です"},
+      {{K::kStandardOutput}, "standard output", "標準出力"},
+      {{K::kWarning, {"(text)"}}, "warning: (text)", "警告: (text)"},
+      {{K::kNote, {"(text)"}}, "note: (text)", "注意: (text)"},
+      {{K::kTryHelp, {"quillarno-cli"}},
+       "Try 'quillarno-cli --help' for more information.",
+       "詳しくは 'quillarno-cli --help' を見てください。"},
+      {{K::kUnknownOption, {"-x"}},
+       "unknown option '-x' (a file whose name begins with '-' goes after '--')",
+       "不明なｵﾌﾟｼｮﾝ '-x' です ('-' で始まる名前のﾌｧｲﾙは '--' の後に書きます)"},
+      {{K::kFailureNotReported}, "a failure could not be reported", "ｴﾗｰを報告できませんでした"},
+      {{K::kOutOfMemoryWhile, {"(doing)"}},
+       "out of memory while (doing)",
+       "(doing)中にﾒﾓﾘが不足しました"},
+      {{K::kDoingStart}, "starting", "開始"},
+      {{K::kDoingGather}, "gathering the inputs", "入力の収集"},
+      {{K::kDoingPrint}, "printing the list", "一覧の出力"},
+      {{K::kDoingSave}, "saving the list", "一覧の保存"},
+      {{K::kDoingOutput}, "making the output", "出力の作成"},
   };
   std::set<K> covered;
   for (const Row& row : rows) {
