@@ -1,26 +1,37 @@
 #include "input/tag_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <unordered_set>
 
+#include "input/tag_stream.h"
 #include "util/parallel.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
 namespace {
 
-TrackInfo ReadWithTagLib(const std::string& path) {
+std::function<void(const std::string&)>& OpenHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+TrackInfo ReadWithTagLib(TagStream& stream) {
   // Fast: the length from the headers (an MP3 without a frame index is estimated from its bit
-  // rate), without scanning the whole file.
-  const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Fast);
-  if (file.isNull()) return UnreadableTrackInfo(path);
+  // rate), without scanning the whole file. FileRef chooses the format class by the extension of
+  // the stream's name, the file's path, as for a file it opens itself.
+  const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
+  if (file.isNull() || stream.refused()) return UnreadableTrackInfo(stream.name());
   TrackInfo info;
   if (const TagLib::Tag* tag = file.tag()) {
     info.artist = OneLineText(tag->artist().to8Bit(true));
@@ -28,22 +39,43 @@ TrackInfo ReadWithTagLib(const std::string& path) {
   }
   const TagLib::AudioProperties* audio = file.audioProperties();
   const bool hasAudio = audio != nullptr && audio->sampleRate() > 0;
-  if (hasAudio) info.length = audio->lengthInSeconds();
-  if (!hasAudio && info.artist.empty() && info.title.empty()) return UnreadableTrackInfo(path);
+  // A length that forged headers make negative is unknown.
+  if (hasAudio) info.length = std::max(-1, audio->lengthInSeconds());
+  if (!hasAudio && info.artist.empty() && info.title.empty()) {
+    return UnreadableTrackInfo(stream.name());
+  }
   return info;
 }
 
 }  // namespace
 
+void SetTagOpenHookForTesting(std::function<void(const std::string& path)> hook) {
+  OpenHook() = std::move(hook);
+}
+
 TrackInfo ReadTrackInfo(const std::string& path) {
-  // A URL names no file here; TagLib would take it for a relative path. Only regular files are
-  // opened: a named pipe in a playlist would keep a worker waiting for ever.
+  // A URL names no file here; TagLib would take it for a relative path.
+  if (IsUrl(path)) return UnreadableTrackInfo(path);
+  if (OpenHook()) OpenHook()(path);
+  // Opened once, for reading only, and without waiting: what is checked is what is read, and a
+  // named pipe or a device put in the file's place is refused instead of keeping a worker waiting
+  // for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return UnreadableTrackInfo(path);
   struct stat st {};
-  if (IsUrl(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !AtomsWithinBounds(fd, st.st_size)) {
+    ::close(fd);
     return UnreadableTrackInfo(path);
   }
+  std::optional<TagStream> stream;
   try {
-    return ReadWithTagLib(path);
+    stream.emplace(fd, path, st.st_size);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  try {
+    return ReadWithTagLib(*stream);
   } catch (...) {
     // A file that makes TagLib fail (out of memory on a forged size) is one it cannot read.
     return UnreadableTrackInfo(path);

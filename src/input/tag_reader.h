@@ -4,6 +4,7 @@
 // the artist spread of the output. Plain C++; the only part of the program that links TagLib.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,9 +16,15 @@ namespace quillarno {
 
 // The TrackInfo of one file, read on the calling thread: its artist and title (as one line of
 // UTF-8 each) and its length in whole seconds, -1 where TagLib finds no audio. A file TagLib
-// cannot open as music, one in which it finds neither audio nor an artist or title, and anything
-// but a regular file give UnreadableTrackInfo. Never throws.
+// cannot open as music, one in which it finds neither audio nor an artist or title, anything but a
+// regular file, and a file that TagLib would read beyond the budget of tag_stream.h (16 MiB, 256
+// KiB of it in small blocks, 4096 reads and seeks) or whose structure its parsers would recurse
+// into or inflate without bound give UnreadableTrackInfo. The file is opened once, read-only and
+// without waiting. Never throws.
 TrackInfo ReadTrackInfo(const std::string& path);
+
+// For tests: `hook` is called with the path just before each file is opened (empty: none).
+void SetTagOpenHookForTesting(std::function<void(const std::string& path)> hook);
 
 // The tags read in one run of the program, kept by path: each file is read once.
 class TrackInfoCache {

@@ -4,19 +4,25 @@
 #include "input/tag_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
+#include "support/hostile_audio.h"
 #include "support/temp_dir.h"
 #include "util/parallel.h"
 
 namespace quillarno {
 namespace {
 
+using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -49,6 +55,7 @@ TEST_F(TagReaderTest, EachFormatGivesItsArtistTitleAndLength) {
       {"vorbis.ogg", {"Nakamura", "Two Lines", 2}},    // its title holds CR LF
       {"atoms.mp4", {"Mori", "森の歌", 2}},            // MP4's ©ART and ©nam atoms
       {"untagged.mp3", {"", "", 2}},                   // sound without tags
+      {"forged-length.opus", {"", "", -1}},            // granule positions giving < 0 s
       // What TagLib cannot read: the folder's name, the file's name, no length.
       {"broken.mp3", {"ｱﾙﾊﾞﾑ", "broken", -1}},  // text that is no MP3
       {"empty.flac", {"ｱﾙﾊﾞﾑ", "empty", -1}},   // no bytes at all
@@ -68,6 +75,100 @@ TEST_F(TagReaderTest, EachFormatGivesItsArtistTitleAndLength) {
   EXPECT_EQ(ReadTrackInfo(In("folder.flac")), (TrackInfo{"ｱﾙﾊﾞﾑ", "folder", -1}));
   EXPECT_EQ(ReadTrackInfo("http://radio.example/live/stream.mp3"),
             (TrackInfo{"live", "stream", -1}));
+}
+
+TEST_F(TagReaderTest, FilesBuiltToCrashOrBloatTagLibAreUnreadable) {
+  // Each makes TagLib 1.13 recurse without bound (a crash: the stack overflows), inflate without
+  // bound, or hold a text ten times its size; the sound after the tags holds a title in an ID3v1
+  // tag where a file has an MP3 tail, which TagLib would find if it went on.
+  namespace t = quillarno::testing;
+  const std::string audio = ReadFile(In("id3v24.mp3"));
+  struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"deep.m4a", t::DeepMp4(70000)},
+      {"chapters.mp3", t::Id3v24(t::NestedChapters(26000), audio)},
+      {"inflate.mp3", t::Id3v24(t::CompressedPicture(16 << 20), audio)},
+      {"title.mp3", t::Id3v24(t::Id3v24Frame("TIT2", "\x03" + std::string(2 << 20, 'a')), audio)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(In(c.file), c.bytes);
+    EXPECT_EQ(ReadTrackInfo(In(c.file)), UnreadableTrackInfo(In(c.file)));
+  }
+  // Chapters side by side, as podcasts have them, and a cover of several MiB are read.
+  std::string chapters;
+  for (int i = 0; i < 50; ++i) chapters += t::NestedChapters(1);
+  const std::string cover = t::Id3v24Frame(
+      "APIC", std::string("\0image/jpeg\0\x03\0", 14) + std::string(6 << 20, '\x5A'));
+  const std::string title = t::Id3v24Frame("TIT2", "\x03Long");
+  WriteFile(In("podcast.mp3"), t::Id3v24(chapters + title + cover, audio));
+  EXPECT_EQ(ReadTrackInfo(In("podcast.mp3")), (TrackInfo{"", "Long", 2}));
+}
+
+TEST_F(TagReaderTest, FilesThatMakeTagLibScanAreUnreadable) {
+  // Today's cost: 0.09 s a MiB of a sparse file, 0.65 s a MiB of frame headers, seconds and
+  // hundreds of MiB for RIFF chunks or MP4 atoms by the hundred thousand.
+  namespace t = quillarno::testing;
+  std::string id3v1 = "TAG" + std::string("Found at last") + std::string(17, '\0');
+  id3v1.resize(128, '\0');
+  struct {
+    const char* file;
+    std::string bytes;
+    std::int64_t sparse;  // zeros in front, made by ftruncate
+  } cases[] = {
+      {"sparse.mp3", id3v1, std::int64_t{64} << 20},
+      {"sync.mp3", t::FrameSyncMp3(1 << 20) + id3v1, 0},
+      {"chunks.wav", t::EmptyChunksWav(1 << 20), 0},
+      {"flat.m4a", t::FlatMp4(1 << 20), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(In(c.file), "");
+    fs::resize_file(In(c.file), static_cast<std::uintmax_t>(c.sparse));
+    std::ofstream(In(c.file), std::ios::binary | std::ios::app) << c.bytes;
+    EXPECT_EQ(ReadTrackInfo(In(c.file)), UnreadableTrackInfo(In(c.file)));
+  }
+}
+
+TEST_F(TagReaderTest, WhatIsReadIsTheFileThatWasOpenedAndNothingIsOpenedForWriting) {
+  // Whatever takes the file's place just before it is opened (after any check of its path) is
+  // refused at once: a named pipe nobody writes to, a device, a folder.
+  const std::string path = In("id3v24.mp3");
+  const std::string saved = ReadFile(path);
+  const std::function<void(const std::string&)> swaps[] = {
+      [](const std::string& p) { fs::remove(p), ::mkfifo(p.c_str(), 0600); },
+      [](const std::string& p) { fs::remove(p), fs::create_symlink("/dev/zero", p); },
+      [](const std::string& p) { fs::remove(p), fs::create_directory(p); },
+  };
+  for (const auto& swap : swaps) {
+    SetTagOpenHookForTesting([&](const std::string& p) {
+      if (p == path) swap(p);
+    });
+    EXPECT_EQ(ReadTrackInfo(path), UnreadableTrackInfo(path));
+    SetTagOpenHookForTesting({});
+    fs::remove(path);
+    WriteFile(path, saved);
+  }
+
+  // Every file read is closed as read-only: none is opened for writing.
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+  int readOnly = 0, forWriting = 0;
+  for (const auto& file : fs::directory_iterator(folder)) ReadTrackInfo(file.path().string());
+  alignas(inotify_event) char events[65536];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* e = events; e < events + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(e);
+      ++((event->mask & IN_CLOSE_WRITE) != 0 ? forWriting : readOnly);
+      e += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(forWriting, 0);
+  EXPECT_GE(readOnly, 6);
 }
 
 TEST_F(TagReaderTest, TheCacheReadsEachFileOnceOnItsWorkers) {
