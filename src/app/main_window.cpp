@@ -583,23 +583,22 @@ void TFMain::PageControlChange() {
 }
 
 bool TFMain::SGm3uKeyDown(const QKeyEvent& event) {
-  const RateKey key = event.key() == Qt::Key_Left    ? RateKey::Left
-                      : event.key() == Qt::Key_Right ? RateKey::Right
-                                                     : RateKey::Other;
-  bool changed = false;
+  // Only the keys that change a rate convert it; every other key reaches the grid as with the
+  // option off, so that Tab, the arrows up and down and the menus' keys always work.
+  if (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right) return false;
+  const RateKey key = event.key() == Qt::Key_Left ? RateKey::Left : RateKey::Right;
   Command([&] {
     const int row = SGm3u->currentIndex().row();
     const SpecifiedList& list = workspace_.list;
-    const bool entry = row >= 0 && static_cast<std::size_t>(row) < list.EntryCount();
+    if (row < 0 || static_cast<std::size_t>(row) >= list.EntryCount()) return;  // the empty row
     const int percent =
-        PercentAfterKey(entry ? list.Entry(std::size_t(row)).Percent : "", key,
+        PercentAfterKey(list.Entry(std::size_t(row)).Percent, key,
                         (event.modifiers() & Qt::ShiftModifier) != 0, workspace_.settings.PageSize);
     workspace_.list.SetPercent(static_cast<std::size_t>(row), std::to_string(percent));
     model_->RowChanged(row);
-    changed = true;
   });
-  // A failed key goes no further; Left and Right never reach the grid.
-  return !changed || key != RateKey::Other;
+  // Left and Right never reach the grid, also where they changed nothing.
+  return true;
 }
 
 void TFMain::ApplyDivisionSwitch() {

@@ -6,11 +6,10 @@
 
 namespace quillarno {
 
-enum class RateKey { Left, Right, Other };
+enum class RateKey { Left, Right };
 
 // The play rate after the key: the text converted as a decimal integer, moved by the key, and
-// clamped to 0 to 100 (any other key only clamps). Throws ConversionError when the text is no
-// decimal integer, the empty text of the table's last row included.
+// clamped to 0 to 100. Throws ConversionError when the text is no decimal integer.
 int PercentAfterKey(std::string_view percent, RateKey key, bool shift, int pageSize);
 
 }  // namespace quillarno

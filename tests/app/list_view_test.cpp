@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -99,8 +100,8 @@ TEST_F(ListViewTest, ArrowKeysChangeThePlayRateOfTheSelectedRow) {
 
   Child<QCheckBox>("CBCursorPercent")->click();
   Select(0);
-  Key(Qt::Key_Down);  // rewrites 150 as 100, then moves down
-  EXPECT_EQ(Rates()[0], "100");
+  Key(Qt::Key_Down);  // only Left and Right touch a rate: 150 stays
+  EXPECT_EQ(Rates()[0], "150");
   EXPECT_EQ(Row(), 1);
   Key(Qt::Key_Right);
   EXPECT_EQ(Rates()[1], "58");
@@ -109,12 +110,19 @@ TEST_F(ListViewTest, ArrowKeysChangeThePlayRateOfTheSelectedRow) {
   EXPECT_EQ(Rates()[1], "53");
   EXPECT_TRUE(dialogs.errors.empty());
 
-  Key(Qt::Key_Down);  // onto "abc": every key fails there and goes no further
+  Key(Qt::Key_Down);  // onto "abc": Right fails there and goes no further
   EXPECT_EQ(Row(), 2);
-  Key(Qt::Key_Down);
-  EXPECT_EQ(dialogs.errors.size(), 1u);
+  Key(Qt::Key_Right);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0], "'abc' is not a valid integer value");
   EXPECT_EQ(Row(), 2);
   EXPECT_EQ(Rates()[2], "abc");
+  Key(Qt::Key_Down);  // any other key passes over it
+  EXPECT_EQ(Row(), 3);
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  Select(0);
+  Key(Qt::Key_Right);  // 151, clamped
+  EXPECT_EQ(Rates()[0], "100");
 
   Select(3);
   Key(Qt::Key_Right, Qt::ShiftModifier);
@@ -124,6 +132,44 @@ TEST_F(ListViewTest, ArrowKeysChangeThePlayRateOfTheSelectedRow) {
   Key(Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(Rates()[3], "100");
   EXPECT_EQ(grid->model()->index(3, 1).data().toString(), "100");
+}
+
+// With the rate keys on, the empty last row (the current row after the start and after ｸﾘｱ) is no
+// trap: Left and Right do nothing there, and every other key works as with the option off.
+TEST_F(ListViewTest, TheRateKeysTrapNoKeyOnTheEmptyRow) {
+  Child<QCheckBox>("CBCursorPercent")->click();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto leaveAndComeBack = [&] {
+    grid->setFocus();
+    ASSERT_EQ(Row(), 0);
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
+                              Qt::Key_PageDown, Qt::Key_Space}) {
+      Key(key);
+    }
+    EXPECT_EQ(Row(), 0);
+    EXPECT_TRUE(grid->hasFocus());
+    Key(Qt::Key_Alt);  // the menu bar takes the keyboard, and Escape gives it back
+    EXPECT_TRUE(window->menuBar()->hasFocus());
+    QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    EXPECT_TRUE(grid->hasFocus());
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(grid->hasFocus());
+  };
+  leaveAndComeBack();
+  ReadRates();
+  Select(4);
+  Key(Qt::Key_Up);  // onto the last entry, then back down to the empty row
+  EXPECT_EQ(Row(), 3);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Row(), 4);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Rates(), (Texts{"150", "57", "abc", "80"}));
+  Choose("MEdit", "MEClear");
+  leaveAndComeBack();
+  EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(ListViewTest, ThePlayRateDialog) {

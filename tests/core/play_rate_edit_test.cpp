@@ -17,8 +17,8 @@ TEST(PercentAfterKey, StepsAndClamps) {
       {"100", RateKey::Right, false, 100}, {"0", RateKey::Left, false, 0},
       {"3", RateKey::Left, true, 0},       {"98", RateKey::Right, true, 100},
       {"57", RateKey::Right, false, 58},   {"57", RateKey::Left, true, 52},
-      {"150", RateKey::Other, false, 100}, {"050", RateKey::Other, false, 50},
-      {"-7", RateKey::Other, true, 0},     {"2147483647", RateKey::Right, true, 100},
+      {"150", RateKey::Left, false, 100},  {"050", RateKey::Right, false, 51},
+      {"-7", RateKey::Right, true, 0},     {"2147483647", RateKey::Right, true, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.percent);
