@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -17,10 +20,28 @@ QString HelpPage() {
   return QFile::exists(installed) ? QUrl::fromLocalFile(installed).toString() : kHelpFile;
 }
 
+QString MenuItemsAsShown(const QString& html) {
+  static const QRegularExpression accessKey(R"(\(&amp;([^&;()\s])\))");
+  return QString(html).replace(accessKey, R"((\1))");
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
+  QVariant resource = QTextBrowser::loadResource(type, name);
+  if (type != QTextDocument::HtmlResource || !resource.isValid()) return resource;
+  const QString html = resource.typeId() == QMetaType::QByteArray
+                           ? QString::fromUtf8(resource.toByteArray())
+                           : resource.toString();
+  return MenuItemsAsShown(html);
+}
+
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName("HelpWindow");
   setWindowTitle("Quillarno ﾍﾙﾌﾟ");
-  browser_ = new QTextBrowser(this);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  }
+  browser_ = new HelpBrowser(this);
   browser_->setOpenExternalLinks(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -14,11 +14,24 @@ inline constexpr const char* kHelpFile = "qrc:/help/QUILLARNO.html";
 // bin folder) where there is one, which the user may change, else the built-in one.
 QString HelpPage();
 
+// A help page's HTML with the menu items as the menus show them: the help names each item by its
+// caption with its access key ("m3u出力(&amp;M)"), which a menu shows as "m3u出力(M)".
+QString MenuItemsAsShown(const QString& html);
+
+// The help's text: each page loaded with its menu items as the menus show them.
+class HelpBrowser : public QTextBrowser {
+  Q_OBJECT
+
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
 class HelpWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // A window of `owner`, so that it closes with it.
+  // A window of `owner`, so that it closes with it; Escape and Ctrl+W close it.
   explicit HelpWindow(QWidget* owner);
 
   // Opens `page` at its contents; a page that cannot be found is reported in the window itself.

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <filesystem>
 
+#include "app/help_window.h"
 #include "app/window_frame.h"
 #include "app_support.h"
 #include "support/temp_dir.h"
@@ -540,8 +541,37 @@ TEST_F(WindowTest, AboutAndHelp) {
   auto* help = window->findChild<QWidget*>("HelpWindow");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());
-  EXPECT_TRUE(help->findChild<QTextBrowser*>()->toPlainText().contains("目次"));
-  EXPECT_TRUE(help->findChild<QTextBrowser*>()->toPlainText().contains("#include="));
+  const QString text = help->findChild<QTextBrowser*>()->toPlainText();
+  EXPECT_TRUE(text.contains("目次"));
+  EXPECT_TRUE(text.contains("#include="));
+  // The menu items as the menus show them.
+  EXPECT_TRUE(text.contains("「m3u出力(M)」")) << text.toStdString();
+  EXPECT_FALSE(text.contains("(&")) << text.toStdString();
+
+  // Escape and Ctrl+W close it, as a keyboard user expects of such a window.
+  for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+    SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+    Choose("MHelp", "MHContents");
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->findChild<QTextBrowser*>(), keys.key(), keys.keyboardModifiers());
+    EXPECT_FALSE(help->isVisible());
+  }
+}
+
+TEST(MenuItemsAsShown, Table) {
+  struct {
+    const char* html;
+    const char* shown;
+  } cases[] = {
+      {"「m3u出力(&amp;M)」", "「m3u出力(M)」"},
+      {"「入力ﾌｫﾙﾀﾞ指定(&amp;D)...」と「設定(&amp;S)」", "「入力ﾌｫﾙﾀﾞ指定(D)...」と「設定(S)」"},
+      {"a &amp; b (&amp;) (&amp;lt;) (&amp;AB)", "a &amp; b (&amp;) (&amp;lt;) (&amp;AB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(MenuItemsAsShown(QString::fromUtf8(c.html)).toStdString(), c.shown);
+  }
 }
 
 TEST(QtNameFilters, Table) {
