@@ -47,8 +47,12 @@ TFExtensions::TFExtensions(QWidget* parent) : QDialog(parent) {
   more->addWidget(EMore, 1);
   layout->addLayout(more);
 
-  Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons = new QDialogButtonBox(this);
   Buttons->setObjectName("Buttons");
+  BOK = Buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  BOK->setObjectName("BOK");
+  BCancel = Buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+  BCancel->setObjectName("BCancel");
   layout->addWidget(Buttons);
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <array>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ class TFExtensions : public QDialog {
   std::array<QCheckBox*, kCommon.size()> CBCommon;  // objectName "CB" + the extension
   QLineEdit* EMore;
   QDialogButtonBox* Buttons;
+  // The buttons of the play-rate dialog, "OK" and "Cancel", in the platform's order.
+  QPushButton* BOK;
+  QPushButton* BCancel;
 
  private:
   std::vector<std::string> Chosen() const;

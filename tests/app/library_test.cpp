@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
 
 #include "app/extensions_dialog.h"
@@ -102,7 +103,7 @@ TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
     QTest::mouseClick(dialog.findChild<QCheckBox*>("CBflac"), Qt::LeftButton);
     QTest::keyClicks(dialog.EMore, "*ape, .WV/");  // no wildcards or folders can be typed
     EXPECT_EQ(dialog.EMore->text(), "ape, .WV");
-    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(dialog.BOK, Qt::LeftButton);
   });
   EXPECT_EQ(ws().settings.ExtOther, (Texts{"flac", "ape", "wv"}));
 
@@ -126,9 +127,31 @@ TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
     EXPECT_FALSE(dialog.findChild<QCheckBox*>("CBogg")->isChecked());
     EXPECT_EQ(dialog.EMore->text(), "ape, wv");
     dialog.findChild<QCheckBox*>("CBogg")->click();
-    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QTest::mouseClick(dialog.BCancel, Qt::LeftButton);
   });
   EXPECT_EQ(ws().settings.ExtOther, (Texts{"flac", "ape", "wv"}));
+}
+
+// The dialog speaks as the specified play-rate dialog does, whatever Qt's own texts say
+// ("キャンセル" under a Japanese locale).
+TEST_F(LibraryTest, TheExtensionsDialogHasThePlayRateDialogsButtons) {
+  const struct Restore {
+    QLocale locale;
+    ~Restore() { QLocale::setDefault(locale); }
+  } restore{QLocale()};
+  ChooseExtensions([](TFExtensions&) {});  // made under English
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  QTranslator qtTexts;
+  ASSERT_TRUE(InstallQtTexts(qtTexts));
+  for (int opening = 0; opening < 2; ++opening) {
+    ChooseExtensions([this](TFExtensions& dialog) {
+      EXPECT_EQ(dialog.BOK->text(), percent.findChild<QPushButton*>("BOK")->text());
+      EXPECT_EQ(dialog.BCancel->text(), percent.findChild<QPushButton*>("BCancel")->text());
+      EXPECT_EQ(dialog.BCancel->text(), "Cancel");
+    });
+    Reopen();  // made anew under Japanese
+  }
+  QCoreApplication::removeTranslator(&qtTexts);
 }
 
 TEST_F(LibraryTest, TheFolderDialogDoesWhatADropOfTheFolderDoes) {

@@ -155,8 +155,8 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kInvalidWindowHandle},
        "Invalidate Window Handle in FileDrop",
        "Invalidate Window Handle in FileDrop"},
-      {{K::kOutOfMemory}, "out of memory", "メモリが不足しています"},
-      {{K::kUnknownFailure}, "an unknown failure occurred", "不明なエラーが発生しました"},
+      {{K::kOutOfMemory}, "out of memory", "ﾒﾓﾘが不足しています"},
+      {{K::kUnknownFailure}, "an unknown failure occurred", "不明なｴﾗｰが発生しました"},
       {{K::kSettingsUnreadable, {"(cause)"}},
        "the settings file cannot be read, so the program started with the default settings: "
        "(cause)",
@@ -322,6 +322,31 @@ TEST(Messages, LongNamesAreShortenedInTheMiddle) {
   EXPECT_EQ(shortened.find("\\x1"), std::string::npos) << shortened;
   EXPECT_TRUE(shortened.starts_with("音") && shortened.ends_with("音"));
   EXPECT_EQ(shortened.size(), 150 * 3 + 3 + 149 * 3);
+}
+
+// The Japanese texts write katakana half-width, as the window's own texts do: no letter of the
+// full-width katakana block (U+30A1 to U+30FA, and the long vowel mark U+30FC) stands in a kind's
+// wording or in a system reason. The middle dot U+30FB of the designed captions may.
+TEST(Messages, JapaneseKatakanaIsHalfWidth) {
+  const auto fullWidthKatakana = [](std::string_view text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+      const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+      if (byte(0) != 0xE3) continue;
+      const unsigned point = 0x3000 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+      if ((point >= 0x30A1 && point <= 0x30FA) || point == 0x30FC) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(fullWidthKatakana("メモリ"));  // the check itself
+  ASSERT_FALSE(fullWidthKatakana("ﾒﾓﾘ・ｰ"));
+  for (int i = 0; i < static_cast<int>(K::kCount); ++i) {
+    const std::string_view text = MessageFormat(static_cast<K>(i), Language::kJapanese);
+    EXPECT_FALSE(fullWidthKatakana(text)) << i << ": " << text;
+  }
+  for (int code = 1; code < 200; ++code) {
+    const std::string text = SystemErrorText(code, Language::kJapanese);
+    EXPECT_FALSE(fullWidthKatakana(text)) << code << ": " << text;
+  }
 }
 
 }  // namespace
