@@ -65,7 +65,8 @@ TFMain::TFMain(UserDialogs& dialogs, WindowEnvironment environment, QWidget* par
       dialogs_(dialogs),
       settingsFile_(environment.settingsFile.empty() ? ProgramSettingsFile()
                                                      : std::move(environment.settingsFile)),
-      placement_(*this, std::move(environment.screens)) {
+      placement_(*this, std::move(environment.screens),
+                 environment.placer.value_or(PlatformPlacer())) {
   SetUp(*this);
   // The window's own: the resizes and keys it handles, the table's model over the workspace.
   Central->installEventFilter(this);
@@ -487,17 +488,32 @@ void TFMain::OpenInEditor(const std::string& fileName) {
 }
 
 void TFMain::MWResizeClick() {
-  Command([&] { placement_.FitByResizing(); });
+  Command([&] {
+    placement_.FitByResizing();
+    if (placement_.CompositorPlaces()) {
+      ShowStatus(InWindowLanguage({MessageKind::kSizeFittedNotPosition}));
+    }
+  });
 }
 
 void TFMain::MWRemoveClick() {
-  Command([&] { placement_.FitByMoving(); });
+  Command([&] {
+    placement_.FitByMoving();
+    if (placement_.CompositorPlaces()) ShowStatus(InWindowLanguage({MessageKind::kWindowNotMoved}));
+  });
 }
 
 void TFMain::MSaveWindowPosClick() {
   Command([&] {
     try {
-      SavePosition(settingsFile_, RectToBounds(placement_.OuterBounds()));
+      const WindowBounds bounds = RectToBounds(placement_.OuterBounds());
+      if (placement_.CompositorPlaces()) {
+        // The position the window would give is none: the stored one stays.
+        SaveSize(settingsFile_, bounds.Width, bounds.Height);
+        ShowStatus(InWindowLanguage({MessageKind::kSizeSavedNotPosition}));
+      } else {
+        SavePosition(settingsFile_, bounds);
+      }
     } catch (const Error& e) {
       ShowStatus(InWindowLanguage({MessageKind::kPositionNotSaved, {e.Text(WindowLanguage())}}));
     }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct WindowEnvironment {
   std::string settingsFile;
   // The screens of the desktop, the primary one first; empty: the screens Qt reports.
   std::function<std::vector<ScreenArea>()> screens;
+  // Who places the window; none: as the platform says (PlatformPlacer).
+  std::optional<Placer> placer;
 };
 
 class TFMain : public QMainWindow, private MainForm {

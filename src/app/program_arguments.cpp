@@ -40,6 +40,13 @@ std::string ProgramUsage() {
          "(QT_QPA_PLATFORM, QT_SCALE_FACTOR and the like) are.\n";
 }
 
+std::string QtPlatformFor(const char* display, const char* waylandDisplay,
+                          const char* qpaPlatform) {
+  const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (set(qpaPlatform) || !set(display) || !set(waylandDisplay)) return {};
+  return "xcb;wayland";
+}
+
 std::vector<std::string> FullPaths(const std::vector<std::string>& files,
                                    const std::string& workingFolder) {
   std::vector<std::string> full;

@@ -24,6 +24,13 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& args);
 // The help text of --help.
 std::string ProgramUsage();
 
+// The platform the program asks Qt for (Qt's "-platform"), from the environment's DISPLAY,
+// WAYLAND_DISPLAY and QT_QPA_PLATFORM (null or empty where unset). On a desktop that offers an X
+// server beside its Wayland compositor (XWayland: both displays set), where the user chose no
+// platform, X11, on which the window places itself as it stored, and Wayland should the X server
+// not answer: "xcb;wayland". Empty otherwise: Qt's own choice, or the user's.
+std::string QtPlatformFor(const char* display, const char* waylandDisplay, const char* qpaPlatform);
+
 // `files` as full paths from the folder `workingFolder` (a full path), without a final separator
 // (the root "/" stays), as the drop of a file manager names them. A relative file for which the
 // working folder is unknown (empty) is left out.

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "app/program_arguments.h"
 #include "app/program_windows.h"
@@ -48,9 +50,13 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  // Qt sees the program's name alone: the arguments are the program's.
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
+  // Qt sees the program's name alone, the arguments being the program's, and the platform where
+  // the program chooses it; the environment stays as it was for the programs it starts.
+  std::string platform = QtPlatformFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                       std::getenv("QT_QPA_PLATFORM"));
+  char platformOption[] = "-platform";
+  int qtArgc = platform.empty() ? 1 : 3;
+  char* qtArgv[] = {argv[0], platformOption, platform.data(), nullptr};
   QApplication app(qtArgc, qtArgv);
   ProgramWindows windows;
   windows.Main().show();

@@ -37,8 +37,13 @@ std::vector<ScreenArea> QtScreens() {
 
 }  // namespace
 
-WindowPlacement::WindowPlacement(QWidget& window, Screens screens)
-    : window_(window), screens_(screens ? std::move(screens) : QtScreens) {}
+Placer PlatformPlacer() {
+  return QGuiApplication::platformName().startsWith("wayland") ? Placer::kCompositor
+                                                               : Placer::kWindow;
+}
+
+WindowPlacement::WindowPlacement(QWidget& window, Screens screens, Placer placer)
+    : window_(window), screens_(screens ? std::move(screens) : QtScreens), placer_(placer) {}
 
 QMargins WindowPlacement::FrameMargins() const {
   return ReportedFrame(window_).value_or(QMargins());
@@ -65,6 +70,13 @@ ScreenFitting WindowPlacement::FittingFor(const Rect& bounds) const {
 // never a guess: the client area then makes the outer bounds come out as placed. Where the window
 // manager can only tell its frame once the window is mapped, the placement is checked then.
 void WindowPlacement::PlaceAtStartup(const IniFile& settings) {
+  if (CompositorPlaces()) {
+    // Only the size: the frame of the decorations is known once the window is shown.
+    const Settings stored = LoadSettings(settings, RectToBounds(OuterBounds()));
+    startupSize_ = SizeInWorkArea(QSize(stored.Width, stored.Height));
+    window_.resize(startupSize_->shrunkBy(FrameMargins()).expandedTo(QSize(0, 0)));
+    return;
+  }
   const std::optional<QMargins> frame = AskFrameBeforeShowing(window_, kFrameAnswerMs);
   const QMargins f = frame.value_or(QMargins());
   // Keys that are not stored take the window's own outer bounds, as they are now.
@@ -114,13 +126,33 @@ void WindowPlacement::CheckPlacement() {
 }
 
 void WindowPlacement::Shown() {
+  if (startupSize_) {
+    // The show event comes before the platform window shows, with its decorations.
+    QTimer::singleShot(0, &window_, [this] {
+      if (!startupSize_) return;
+      window_.resize(startupSize_->shrunkBy(FrameMargins()).expandedTo(QSize(0, 0)));
+      startupSize_.reset();
+    });
+  }
   if (placementCheck_ != nullptr && !placementClock_.isValid()) {
     placementClock_.start();
     placementCheck_->start();
   }
 }
 
+QSize WindowPlacement::SizeInWorkArea(QSize outer) const {
+  const std::vector<ScreenArea> screens = screens_();
+  if (screens.empty()) return outer;
+  const Rect area = ScreenFitting(screens.front()).FittingArea();
+  return outer.boundedTo(QSize(area.Right - area.Left, area.Bottom - area.Top));
+}
+
 void WindowPlacement::FitByResizing() {
+  if (CompositorPlaces()) {
+    const QMargins frame = FrameMargins();
+    window_.resize(SizeInWorkArea(window_.size().grownBy(frame)).shrunkBy(frame));
+    return;
+  }
   const Rect outer = OuterBounds();
   ScreenFitting fitting = FittingFor(outer);
   Rect fitted = fitting.FitByResizing(outer);
@@ -132,6 +164,7 @@ void WindowPlacement::FitByResizing() {
 }
 
 void WindowPlacement::FitByMoving() {
+  if (CompositorPlaces()) return;
   const Rect outer = OuterBounds();
   SetOuterBounds(FittingFor(outer).FitByMoving(outer), FrameMargins());
 }

@@ -236,4 +236,16 @@ void SavePosition(const std::string& fileName, const WindowBounds& bounds) {
   SaveFile(fileName, ini);
 }
 
+void SaveSize(const std::string& fileName, int width, int height) {
+  IniFile ini = IniFile::Open(fileName);
+  Settings s;
+  s.Width = width;
+  s.Height = height;
+  WriteKeys(ini, s, [](const SettingKey& key) {
+    const auto* field = std::get_if<int Settings::*>(&key.field);
+    return field != nullptr && (*field == &Settings::Width || *field == &Settings::Height);
+  });
+  SaveFile(fileName, ini);
+}
+
 }  // namespace quillarno

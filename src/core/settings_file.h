@@ -3,7 +3,7 @@
 // settings_path.h).
 //
 // The sections and keys are the rows of SettingKeys() (settings_file.cpp), in the order they are
-// written: [Position] (the window's bounds, written by SavePosition only), [Program],
+// written: [Position] (the window's bounds, written by SavePosition and SaveSize only), [Program],
 // [SearchOption] and [OutputOption] (written by SaveSettings), and keys edited by hand that are
 // never written: LineEnd of [OutputOption] and every key of [Other].
 // Integers are decimal with an optional sign; booleans are integers, 0 false and any other number
@@ -87,5 +87,8 @@ void SaveSettings(const std::string& fileName, const Settings& settings);
 
 // Writes the four [Position] keys and nothing else, as SaveSettings does.
 void SavePosition(const std::string& fileName, const WindowBounds& bounds);
+// Writes Width and Height of [Position] and nothing else: where the window knows no position of
+// its own, the stored Top and Left stay as they are (or missing).
+void SaveSize(const std::string& fileName, int width, int height);
 
 }  // namespace quillarno

@@ -75,6 +75,10 @@ enum class MessageKind {
   kUnknownFailure,
   kSettingsUnreadable,
   kPositionNotSaved,
+  // Where a Wayland compositor places the window: what the window commands did instead.
+  kSizeSavedNotPosition,
+  kSizeFittedNotPosition,
+  kWindowNotMoved,
   kSettingsNotSaved,
   kNoEditor,
   kEditorNotStarted,

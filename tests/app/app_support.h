@@ -121,8 +121,8 @@ class WindowTest : public ::testing::Test {
   void Reopen() {
     modelTester.reset();
     window.reset();
-    window = std::make_unique<TFMain>(dialogs,
-                                      WindowEnvironment{settingsFile, [this] { return screens; }});
+    window = std::make_unique<TFMain>(
+        dialogs, WindowEnvironment{settingsFile, [this] { return screens; }, placer});
     modelTester = std::make_unique<QAbstractItemModelTester>(
         Child<QTableView>("SGm3u")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     window->SetPercentDialog(&percent);
@@ -161,6 +161,7 @@ class WindowTest : public ::testing::Test {
   TempDir home;
   std::string settingsFile = home.file("quillarno.ini");
   std::vector<ScreenArea> screens = {{{0, 0, 1024, 768}, {0, 0, 1024, 738}}};
+  std::optional<Placer> placer;  // none: the offscreen platform's, the window's own
   ScriptedDialogs dialogs;
   TFPercent percent;
   std::unique_ptr<TFMain> window;

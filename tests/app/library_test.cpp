@@ -269,6 +269,28 @@ TEST(ProgramArguments, Table) {
   EXPECT_EQ(FullPaths({"Music", "/m/x.m3u"}, ""), Texts{"/m/x.m3u"});
 }
 
+// X11 where the desktop offers it beside Wayland and the user chose no platform.
+TEST(QtPlatformFor, Table) {
+  struct {
+    const char *display, *wayland, *chosen, *platform;
+  } cases[] = {
+      {":0", "wayland-0", nullptr, "xcb;wayland"},  // XWayland, nothing chosen
+      {":0", "wayland-0", "", "xcb;wayland"},
+      {":0", "wayland-0", "wayland", ""},  // the user's choice stands
+      {":0", "wayland-0", "offscreen", ""},
+      {nullptr, "wayland-0", nullptr, ""},  // Wayland alone
+      {"", "wayland-0", nullptr, ""},
+      {":0", nullptr, nullptr, ""},  // X11 alone
+      {":0", "", nullptr, ""},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " + (c.wayland ? c.wayland : "-") +
+                 " " + (c.chosen ? c.chosen : "-"));
+    EXPECT_EQ(QtPlatformFor(c.display, c.wayland, c.chosen), c.platform);
+  }
+}
+
 // The theme's icon where the program is installed, the built-in one otherwise.
 TEST(ProgramIcon, FromTheThemeWhenItHasOne) {
   const QStringList paths = QIcon::themeSearchPaths();

@@ -206,6 +206,44 @@ TEST_F(SettingsTest, TheFitCommands) {
   EXPECT_EQ(Outer().topLeft(), QPoint(1500, 32));
 }
 
+// On Wayland the compositor places the window: the window keeps and saves its size alone, and a
+// stored position stays as it was, never overwritten by a position the window does not know.
+TEST_F(SettingsTest, WhereTheCompositorPlacesTheWindowItsSizeAloneIsKept) {
+  placer = Placer::kCompositor;
+  // The size comes once the window is shown and the frame of its decorations known.
+  const auto startWith = [this](const std::string& settings) {
+    StartWith(settings);
+    QApplication::processEvents();
+  };
+  startWith("[Position]\r\nTop=100\r\nLeft=120\r\nWidth=400\r\nHeight=380\r\n");
+  EXPECT_EQ(Outer().size(), QSize(400, 380));
+  window->resize(window->size() + QSize(100, -80));
+  Choose("MWindow", "MSaveWindowPos");
+  EXPECT_EQ(ReadFile(settingsFile),
+            "[Position]\r\nTop=100\r\nLeft=120\r\nWidth=500\r\nHeight=300\r\n");
+  EXPECT_EQ(Status(), "Size saved; the compositor places the window (Wayland)");
+  Reopen();
+  QApplication::processEvents();
+  EXPECT_EQ(Outer().size(), QSize(500, 300));
+
+  // Without a stored position none is written; a stored size larger than the work area shrinks.
+  startWith("[Position]\r\nWidth=2000\r\nHeight=300\r\n");
+  EXPECT_EQ(Outer().size(), QSize(1024, 300));
+  Choose("MWindow", "MSaveWindowPos");
+  EXPECT_EQ(ReadFile(settingsFile), "[Position]\r\nWidth=1024\r\nHeight=300\r\n");
+
+  // The fit commands: the size fits the work area; the window is not moved.
+  window->resize(window->size() + QSize(0, 600));
+  const QPoint at = window->pos();
+  Choose("MWindow", "MWResize");
+  EXPECT_EQ(Outer().size(), QSize(1024, 738));
+  EXPECT_EQ(window->pos(), at);
+  EXPECT_EQ(Status(), "Size fitted; the compositor places the window (Wayland)");
+  Choose("MWindow", "MWRemove");
+  EXPECT_EQ(window->pos(), at);
+  EXPECT_EQ(Status(), "Not moved: the compositor places the window (Wayland)");
+}
+
 // A program that writes the number of its arguments and each argument on a line of `record`.
 std::string FakeEditor(const TempDir& dir, const std::string& name, const std::string& record) {
   const std::string path = dir.file(name);

@@ -265,6 +265,18 @@ TEST_F(SaveSettingsTest, KeepsEveryLineItDoesNotWrite) {
   EXPECT_EQ(LoadSettings(file, kWindow).Width, 3);
 }
 
+// Where the compositor places the window, the size alone is saved: a stored position stays as it
+// was, and none is made up.
+TEST_F(SaveSettingsTest, ASizeAloneKeepsTheStoredPosition) {
+  WriteFile(file, "[Position]\r\nTop=100\r\nLeft=120\r\nWidth=400\r\nHeight=380\r\n");
+  SaveSize(file, 500, 300);
+  EXPECT_EQ(ReadFile(file), "[Position]\r\nTop=100\r\nLeft=120\r\nWidth=500\r\nHeight=300\r\n");
+  WriteFile(file, "[Program]\r\nShuffle=2\r\n");
+  SaveSize(file, 500, 300);
+  EXPECT_EQ(ReadFile(file),
+            "[Program]\r\nShuffle=2\r\n\r\n[Position]\r\nWidth=500\r\nHeight=300\r\n");
+}
+
 TEST_F(SaveSettingsTest, TheAddedOptionsAreWrittenWhenOnOrAlreadyInTheFile) {
   // Off and not in the file: the file is as a save made before them (see above).
   Settings s = Defaults();

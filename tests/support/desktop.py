@@ -263,6 +263,81 @@ class Desktop:
                               capture_output=True, text=True, timeout=timeout)
 
 
+def wayland_missing():
+    """Why the Wayland tests cannot run here (weston or Qt's Wayland platform missing), or None."""
+    import glob
+    if shutil.which("weston") is None:
+        return "weston is not installed (tools/install-deps test installs it)"
+    if not glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*.so"):
+        return "Qt's Wayland platform is not installed (qt6-wayland; tools/install-deps test)"
+    return None
+
+
+class Weston:
+    """Debian's weston, a Wayland compositor: headless (no input, no screen), or with
+    backend="x11" as a window of the X display `desk` (Xvfb), whose keyboard it passes on to its
+    clients. Use as a context manager; `env` is the environment of a Wayland client (no DISPLAY)."""
+
+    def __init__(self, desk=None, backend="headless"):
+        self.desk, self.backend = desk, backend
+        self.runtime = tempfile.mkdtemp(prefix="quillarno-wayland-")
+        os.chmod(self.runtime, 0o700)
+        self.socket = "quillarno-test"
+
+    def __enter__(self):
+        command = ["weston", "--backend=%s-backend.so" % self.backend, "--socket=" + self.socket,
+                   "--idle-time=0"]
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        if self.backend == "x11":
+            command += ["--use-pixman", "--width=1024", "--height=768"]
+            env["DISPLAY"] = self.desk.name
+        else:
+            env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        self.log = open(os.path.join(self.runtime, "weston.log"), "w")
+        self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=self.log)
+        wait_for("weston's socket",
+                 lambda: os.path.exists(os.path.join(self.runtime, self.socket))
+                 or self.process.poll() is not None, 30)
+        if self.process.poll() is not None:
+            raise AssertionError("weston did not start: " + self.read_log())
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket)
+        for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
+        if self.desk is not None:
+            self.env["HOME"] = self.desk.home
+            self.env["XDG_CONFIG_HOME"] = self.desk.env["XDG_CONFIG_HOME"]
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def read_log(self):
+        self.log.flush()
+        with open(os.path.join(self.runtime, "weston.log"), errors="replace") as f:
+            return f.read()[-2000:]
+
+    def x_window(self):
+        """The X window that an x11-backend weston shows its screen in."""
+        def look():
+            for window in self.desk.root.query_tree().children:
+                try:
+                    if "Weston" in (self.desk.title(window) or "") and self.desk.viewable(window):
+                        return window
+                except error.BadWindow:
+                    continue
+            return None
+        return wait_for("weston's window", look, 30)
+
+
 def large_library(files=300000, artists=30, albums=20):
     """A folder of `files` empty mp3 files in artists x albums folders under /tmp, made once and
     reused by later runs (a marker file says it is complete; a lock keeps two runs from making it
