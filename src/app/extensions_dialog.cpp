@@ -10,17 +10,18 @@
 #include "app/byte_text.h"
 #include "app/window_font.h"
 #include "app/window_frame.h"
+#include "app/window_texts.h"
 #include "core/settings_file.h"
 
 namespace quillarno {
 
 TFExtensions::TFExtensions(QWidget* parent) : QDialog(parent) {
   setObjectName("FExtensions");
-  setWindowTitle("その他の拡張子");
+  setWindowTitle(WindowText(MessageKind::kExtensionsDialogTitle));
   setFont(WindowFont());
 
   auto* layout = new QVBoxLayout(this);
-  auto* caption = new QLabel("ﾌｫﾙﾀﾞ検索と表へのﾄﾞﾛｯﾌﾟで m3u・mp3・mp4 のほかに加える拡張子:", this);
+  auto* caption = new QLabel(WindowText(MessageKind::kExtensionsDialogCaption), this);
   caption->setObjectName("LCaption");
   layout->addWidget(caption);
 
@@ -34,7 +35,7 @@ TFExtensions::TFExtensions(QWidget* parent) : QDialog(parent) {
   layout->addLayout(boxes);
 
   auto* more = new QHBoxLayout;
-  auto* moreLabel = new QLabel("そのほか (ｶﾝﾏ区切り):", this);
+  auto* moreLabel = new QLabel(WindowText(MessageKind::kExtensionsDialogMore), this);
   moreLabel->setObjectName("LMore");
   EMore = new QLineEdit(this);
   EMore->setObjectName("EMore");
@@ -49,9 +50,10 @@ TFExtensions::TFExtensions(QWidget* parent) : QDialog(parent) {
 
   Buttons = new QDialogButtonBox(this);
   Buttons->setObjectName("Buttons");
-  BOK = Buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  BOK = Buttons->addButton(WindowText(MessageKind::kButtonOk), QDialogButtonBox::AcceptRole);
   BOK->setObjectName("BOK");
-  BCancel = Buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+  BCancel =
+      Buttons->addButton(WindowText(MessageKind::kButtonCancel), QDialogButtonBox::RejectRole);
   BCancel->setObjectName("BCancel");
   layout->addWidget(Buttons);
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -10,14 +10,23 @@
 
 #include "app/byte_text.h"
 #include "app/window_frame.h"
+#include "app/window_texts.h"
 #include "filedrop/exception_handler.h"
+#include "util/user_language.h"
 
 namespace quillarno {
 
+QString HelpFileName() {
+  const Language language = WindowLanguage();
+  if (language == Language::kJapanese) return "QUILLARNO.html";
+  return "QUILLARNO." + QStringFromBytes(LanguageCode(language)) + ".html";
+}
+
 QString HelpPage() {
   const QString installed =
-      QCoreApplication::applicationDirPath() + "/../share/quillarno/help/QUILLARNO.html";
-  return QFile::exists(installed) ? QUrl::fromLocalFile(installed).toString() : kHelpFile;
+      QCoreApplication::applicationDirPath() + "/../share/quillarno/help/" + HelpFileName();
+  return QFile::exists(installed) ? QUrl::fromLocalFile(installed).toString()
+                                  : "qrc:/help/" + HelpFileName();
 }
 
 QString MenuItemsAsShown(const QString& html) {
@@ -36,7 +45,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName("HelpWindow");
-  setWindowTitle("Quillarno ﾍﾙﾌﾟ");
+  setWindowTitle(WindowText(MessageKind::kHelpWindowTitle));
   for (const QKeySequence& keys :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
     connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);

@@ -6,12 +6,13 @@
 
 namespace quillarno {
 
-// The help's contents page ("QUILLARNO.HLP" of the program's first version), built into the
-// program.
-inline constexpr const char* kHelpFile = "qrc:/help/QUILLARNO.html";
+// The file of the help in the window's language: QUILLARNO.html ("QUILLARNO.HLP" of the program's
+// first version) in Japanese, QUILLARNO.<code>.html in any other (QUILLARNO.en.html).
+QString HelpFileName();
 
-// The help the program shows: the installed copy (share/quillarno/help beside the program's
-// bin folder) where there is one, which the user may change, else the built-in one.
+// The help the program shows, at its contents page: the installed copy of HelpFileName
+// (share/quillarno/help beside the program's bin folder) where there is one, which the user may
+// change, else the copy built into the program (qrc:/help/).
 QString HelpPage();
 
 // A help page's HTML with the menu items as the menus show them: the help names each item by its

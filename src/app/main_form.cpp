@@ -7,10 +7,13 @@
 #include <initializer_list>
 
 #include "app/window_font.h"
+#include "app/window_texts.h"
 #include "input/input_selection.h"
 
 namespace quillarno {
 namespace {
+
+using K = MessageKind;
 
 // The designed client height below the menu bar: the central area and the 19-pixel status bar.
 constexpr int kDesignedWidth = 353;
@@ -37,8 +40,8 @@ T* Captioned(T* control, const char* name, int left, int top, int width, int hei
 }
 
 // A label that sizes itself to its text, at its designed top left corner.
-QLabel* AutoLabel(const char* text, const char* name, int left, int top, QWidget* parent) {
-  auto* label = Named(new QLabel(text, parent), name);
+QLabel* AutoLabel(MessageKind text, const char* name, int left, int top, QWidget* parent) {
+  auto* label = Named(new QLabel(WindowText(text), parent), name);
   label->move(left, top);
   label->adjustSize();
   return label;
@@ -63,8 +66,8 @@ TUpDown* UpDown(QLineEdit* buddy, const char* name, int min, int max, int positi
   return upDown;
 }
 
-QAction* Item(QMenu* menu, const char* text, const char* name) {
-  return Named(menu->addAction(text), name);
+QAction* Item(QMenu* menu, MessageKind text, const char* name) {
+  return Named(menu->addAction(WindowText(text)), name);
 }
 
 void Separator(QMenu* menu, const char* name) { Named(menu->addSeparator(), name); }
@@ -98,13 +101,13 @@ void MainForm::BuildControls(QMainWindow& window) {
   Central = Named(new QWidget(&window), "Central");
   window.setCentralWidget(Central);
 
-  Label1 = AutoLabel("入力ﾌｫﾙﾀﾞ", "Label1", 0, 12, Central);
+  Label1 = AutoLabel(K::kCaptionInput, "Label1", 0, 12, Central);
   CBInputFolder = Named(new QComboBox(Central), "CBInputFolder");
   CBInputFolder->setEditable(true);
   CBInputFolder->setInsertPolicy(QComboBox::NoInsert);
   CBInputFolder->setGeometry(56, 8, 281, 20);
   BInputFolder = Captioned(new QPushButton("...", Central), "BInputFolder", 336, 8, 16, 20);
-  Label2 = AutoLabel("出力ﾌｧｲﾙ", "Label2", 0, 36, Central);
+  Label2 = AutoLabel(K::kCaptionOutput, "Label2", 0, 36, Central);
   EOutputFile = Named(new QLineEdit(Central), "EOutputFile");
   EOutputFile->setGeometry(56, 32, 281, 20);
   BOutputFile = Captioned(new QPushButton("...", Central), "BOutputFile", 336, 32, 16, 20);
@@ -114,71 +117,76 @@ void MainForm::BuildControls(QMainWindow& window) {
 
   TSShuffleRandomize = Named(new QWidget, "TSShuffleRandomize");
   SBShuffle = Named(new QComboBox(TSShuffleRandomize), "SBShuffle");
-  SBShuffle->addItems({"ｼｬｯﾌﾙする", "ﾗﾝﾀﾞﾏｲｽﾞする", "順序通り"});
+  SBShuffle->addItems(
+      {WindowText(K::kOrderShuffle), WindowText(K::kOrderRandomize), WindowText(K::kOrderInOrder)});
   SBShuffle->setGeometry(8, 0, 185, 20);
   CBPath = Named(new QComboBox(TSShuffleRandomize), "CBPath");
-  CBPath->addItems(
-      {"ﾊﾟｽ名を含めない", "入力ﾌｫﾙﾀﾞからの相対ﾊﾟｽ", "出力ﾌｧｲﾙからの相対ﾊﾟｽ", "絶対ﾊﾟｽ"});
+  CBPath->addItems({WindowText(K::kPathNoPath), WindowText(K::kPathRelativeToInput),
+                    WindowText(K::kPathRelativeToOutput), WindowText(K::kPathAbsolute)});
   CBPath->setGeometry(8, 22, 185, 20);
-  CBMakeBackup = Captioned(new QCheckBox("ﾊﾞｯｸｱｯﾌﾟを作成する", TSShuffleRandomize), "CBMakeBackup",
-                           8, 44, 129, 17);
+  CBMakeBackup = Captioned(new QCheckBox(WindowText(K::kCaptionMakeBackup), TSShuffleRandomize),
+                           "CBMakeBackup", 8, 44, 129, 17);
   CBMakeBackup->setChecked(true);
-  CBUsePercent = Captioned(new QCheckBox("再生率を考慮する", TSShuffleRandomize), "CBUsePercent",
-                           216, 0, 121, 17);
-  Label3 = AutoLabel("出力ﾘｽﾄ数", "Label3", 216, 26, TSShuffleRandomize);
+  CBUsePercent = Captioned(new QCheckBox(WindowText(K::kCaptionUsePercent), TSShuffleRandomize),
+                           "CBUsePercent", 216, 0, 121, 17);
+  Label3 = AutoLabel(K::kCaptionOutputCount, "Label3", 216, 26, TSShuffleRandomize);
   EOutputCount = NumberEdit("EOutputCount", 280, 22, 33, "32767", TSShuffleRandomize);
   UDOutputCount = UpDown(EOutputCount, "UDOutputCount", 0, kMaxOutputCount, 0, TSShuffleRandomize);
-  CBCursorPercent = Captioned(new QCheckBox("左右矢印で再生率を変更する", TSShuffleRandomize),
-                              "CBCursorPercent", 168, 44, 169, 17);
-  PageControl->addTab(TSShuffleRandomize, "ｼｬｯﾌﾙ・ﾗﾝﾀﾞﾏｲｽﾞ");
+  CBCursorPercent =
+      Captioned(new QCheckBox(WindowText(K::kCaptionCursorPercent), TSShuffleRandomize),
+                "CBCursorPercent", 168, 44, 169, 17);
+  PageControl->addTab(TSShuffleRandomize, WindowText(K::kPageOrder));
 
   TSInputFolder = Named(new QWidget, "TSInputFolder");
-  CBSearchSubFolder = Captioned(new QCheckBox("ｻﾌﾞﾌｫﾙﾀﾞも検索する", TSInputFolder),
-                                "CBSearchSubFolder", 0, 2, 121, 17);
+  CBSearchSubFolder =
+      Captioned(new QCheckBox(WindowText(K::kCaptionSearchSubFolder), TSInputFolder),
+                "CBSearchSubFolder", 0, 2, 121, 17);
   CBSearchSubFolder->setChecked(true);
-  GroupBox1 = Named(new QGroupBox("ﾌｫﾙﾀﾞ検索対象拡張子", TSInputFolder), "GroupBox1");
+  GroupBox1 =
+      Named(new QGroupBox(WindowText(K::kCaptionSearchedExtensions), TSInputFolder), "GroupBox1");
   GroupBox1->setGeometry(0, 22, 345, 40);
   CBm3u = Captioned(new QCheckBox("m3u", GroupBox1), "CBm3u", 8, 16, 49, 17);
   CBmp3 = Captioned(new QCheckBox("mp3", GroupBox1), "CBmp3", 152, 16, 49, 17);
   CBmp3->setChecked(true);
   CBmp4 = Captioned(new QCheckBox("mp4", GroupBox1), "CBmp4", 280, 16, 49, 17);
   CBmp4->setChecked(true);
-  CBNoDuplication = Captioned(new QCheckBox("重複ﾌｧｲﾙはﾘｽﾄｱｯﾌﾟしない", TSInputFolder),
+  CBNoDuplication = Captioned(new QCheckBox(WindowText(K::kCaptionNoDuplication), TSInputFolder),
                               "CBNoDuplication", 144, 2, 161, 17);
   CBNoDuplication->setChecked(true);
-  PageControl->addTab(TSInputFolder, "検索ｵﾌﾟｼｮﾝ");
+  PageControl->addTab(TSInputFolder, WindowText(K::kPageSearch));
 
   TSOutput = Named(new QWidget, "TSOutput");
-  CBOutputDivision =
-      Captioned(new QCheckBox("出力ﾌｧｲﾙを分割する", TSOutput), "CBOutputDivision", 0, 0, 153, 17);
+  CBOutputDivision = Captioned(new QCheckBox(WindowText(K::kCaptionOutputDivision), TSOutput),
+                               "CBOutputDivision", 0, 0, 153, 17);
   EDivideCount = NumberEdit("EDivideCount", 176, 20, 41, "32767", TSOutput);
   UDDivideCount = UpDown(EDivideCount, "UDDivideCount", 1, 32767, 100, TSOutput);
-  RBFixListCount =
-      Captioned(new QRadioButton("出力ﾘｽﾄ数一定", TSOutput), "RBFixListCount", 0, 22, 113, 17);
+  RBFixListCount = Captioned(new QRadioButton(WindowText(K::kCaptionFixListCount), TSOutput),
+                             "RBFixListCount", 0, 22, 113, 17);
   RBFixListCount->setChecked(true);
-  RBFixFileCount =
-      Captioned(new QRadioButton("出力ﾌｧｲﾙ数一定", TSOutput), "RBFixFileCount", 0, 46, 113, 17);
-  Label5 = AutoLabel("ﾘｽﾄで分割する", "Label5", 240, 24, TSOutput);
-  LDivideInformation = AutoLabel("ﾌｧｲﾙに分割されます", "LDivideInformation", 176, 48, TSOutput);
+  RBFixFileCount = Captioned(new QRadioButton(WindowText(K::kCaptionFixFileCount), TSOutput),
+                             "RBFixFileCount", 0, 46, 113, 17);
+  Label5 = AutoLabel(K::kCaptionDivideByLists, "Label5", 240, 24, TSOutput);
+  LDivideInformation =
+      AutoLabel(K::kCaptionDivideInformation, "LDivideInformation", 176, 48, TSOutput);
   LDivideInformation->hide();
   for (QWidget* w : std::initializer_list<QWidget*>{EDivideCount, UDDivideCount, RBFixListCount,
                                                     RBFixFileCount, Label5}) {
     w->setEnabled(false);
   }
-  PageControl->addTab(TSOutput, "出力分割");
+  PageControl->addTab(TSOutput, WindowText(K::kPageDivision));
 
   TSSequentialNumber = Named(new QWidget, "TSSequentialNumber");
   EFigure = NumberEdit("EFigure", 8, 8, 25, "10", TSSequentialNumber);
   UDFigure = UpDown(EFigure, "UDFigure", 1, 10, 1, TSSequentialNumber);
-  Label4 = AutoLabel("桁の連番を付加する", "Label4", 56, 12, TSSequentialNumber);
+  Label4 = AutoLabel(K::kCaptionFigure, "Label4", 56, 12, TSSequentialNumber);
   EStartNum = NumberEdit("EStartNum", 8, 38, 41, "32767", TSSequentialNumber);
   UDStartNum = UpDown(EStartNum, "UDStartNum", 0, 32767, 1, TSSequentialNumber);
-  Label6 = AutoLabel("番から開始する", "Label6", 72, 42, TSSequentialNumber);
+  Label6 = AutoLabel(K::kCaptionStartNumber, "Label6", 72, 42, TSSequentialNumber);
   for (QWidget* w :
        std::initializer_list<QWidget*>{EFigure, UDFigure, Label4, EStartNum, UDStartNum, Label6}) {
     w->setEnabled(false);
   }
-  PageControl->addTab(TSSequentialNumber, "連番規則");
+  PageControl->addTab(TSSequentialNumber, WindowText(K::kPageNumbering));
 
   Panel1 = Named(new QFrame(Central), "Panel1");
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -186,7 +194,7 @@ void MainForm::BuildControls(QMainWindow& window) {
   Panel1->setGeometry(0, 146, 353, 151);
   HeaderControl = Named(new QHeaderView(Qt::Horizontal, Panel1), "HeaderControl");
   auto* sections = new QStandardItemModel(0, 2, HeaderControl);
-  sections->setHorizontalHeaderLabels({"指定ﾌｧｲﾙ", "再生率"});
+  sections->setHorizontalHeaderLabels({WindowText(K::kColumnFile), WindowText(K::kColumnPercent)});
   HeaderControl->setModel(sections);
   HeaderControl->setSectionsClickable(false);
   HeaderControl->setSectionResizeMode(QHeaderView::Fixed);
@@ -245,33 +253,36 @@ void MainForm::BuildControls(QMainWindow& window) {
   FDOutputFile = dropTarget("FDOutputFile", EOutputFile);
   FDmp3 = dropTarget("FDmp3", SGm3u);
 
+  const auto text = [](MessageKind kind) {
+    return std::string(MessageFormat(kind, WindowLanguage()));
+  };
   OpenDialog = {FileDialogState::kOpen,
-                "入力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ",
-                "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u|全てのﾌｧｲﾙ　(*.*)|*.*",
+                text(K::kDialogInputFile),
+                text(K::kFilterInputFile),
                 "m3u",
                 true,
                 true,
                 "",
                 "Dummy"};
   ODInputFolder = {
-      FileDialogState::kFolder, "入力ﾌｫﾙﾀﾞ指定ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ", "", "", false, true, "", ""};
+      FileDialogState::kFolder, text(K::kDialogInputFolder), "", "", false, true, "", ""};
   SDOutputDialog = {FileDialogState::kSave,
-                    "出力ﾌｧｲﾙ指定ﾀﾞｲｱﾛｸﾎﾞｯｸｽ",
-                    "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u",
+                    text(K::kDialogOutputFile),
+                    text(K::kFilterOutputFile),
                     "m3u",
                     false,
                     false,
                     "",
                     ""};
 #ifdef Q_OS_WIN
-  ODEditor = {FileDialogState::kOpen, "", "ｴﾃﾞｨﾀﾌｧｲﾙ (*.exe)|*.exe", "exe", false, true, "", ""};
+  ODEditor = {FileDialogState::kOpen, "", text(K::kFilterEditor), "exe", false, true, "", ""};
 #else
   // Programs here carry no ".exe": the editor dialog lists every file and appends nothing.
   ODEditor = {FileDialogState::kOpen, "", "", "", false, true, "", ""};
 #endif
   SDSaveOriginal = {FileDialogState::kSave,
-                    "ｵﾘｼﾞﾅﾙﾌﾟﾚｲﾘｽﾄ保存ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ",
-                    "ﾌﾟﾚｲﾘｽﾄﾌｧｲﾙ (*.m3u)|*.m3u|全てのﾌｧｲﾙ (*.*)|*.*",
+                    text(K::kDialogSaveList),
+                    text(K::kFilterSaveList),
                     "m3u",
                     false,
                     false,
@@ -280,44 +291,44 @@ void MainForm::BuildControls(QMainWindow& window) {
 }
 
 void MainForm::BuildMenus(QMainWindow& window) {
-  MFile = Named(window.menuBar()->addMenu("ﾌｧｲﾙ(&F)"), "MFile");
-  MFInputFolder = Item(MFile, "入力ﾌｧｲﾙ指定(&I)...", "MFInputFolder");
-  MFInputDir = Item(MFile, "入力ﾌｫﾙﾀﾞ指定(&D)...", "MFInputDir");
-  MEOutputFile = Item(MFile, "出力ﾌｧｲﾙ指定(&O)...", "MEOutputFile");
+  MFile = Named(window.menuBar()->addMenu(WindowText(K::kMenuFile)), "MFile");
+  MFInputFolder = Item(MFile, K::kItemInputFile, "MFInputFolder");
+  MFInputDir = Item(MFile, K::kItemInputFolder, "MFInputDir");
+  MEOutputFile = Item(MFile, K::kItemOutputFile, "MEOutputFile");
   Separator(MFile, "N2");
-  MFMakem3u = Item(MFile, "m3u出力(&M)", "MFMakem3u");
-  MFSave = Item(MFile, "保存(&S)...", "MFSave");
+  MFMakem3u = Item(MFile, K::kItemMakeM3u, "MFMakem3u");
+  MFSave = Item(MFile, K::kItemSave, "MFSave");
   Separator(MFile, "N3");
-  MFExit = Item(MFile, "終了(&E)", "MFExit");
+  MFExit = Item(MFile, K::kItemExit, "MFExit");
 
-  MEdit = Named(window.menuBar()->addMenu("編集(&E)"), "MEdit");
-  MEClear = Item(MEdit, "ｸﾘｱ(&C)", "MEClear");
-  MEChangePercent = Item(MEdit, "再生率変更(&P)...", "MEChangePercent");
-  MEFitFileCount = Item(MEdit, "出力ﾌｧｲﾙ数を指定ﾌｧｲﾙ数に合わせる(&S)", "MEFitFileCount");
+  MEdit = Named(window.menuBar()->addMenu(WindowText(K::kMenuEdit)), "MEdit");
+  MEClear = Item(MEdit, K::kItemClear, "MEClear");
+  MEChangePercent = Item(MEdit, K::kItemChangePercent, "MEChangePercent");
+  MEFitFileCount = Item(MEdit, K::kItemFitFileCount, "MEFitFileCount");
   Separator(MEdit, "N4");
-  MEOpenOutputFile = Item(MEdit, "出力ﾌｧｲﾙをｴﾃﾞｨﾀで開く(&O)", "MEOpenOutputFile");
+  MEOpenOutputFile = Item(MEdit, K::kItemOpenOutputFile, "MEOpenOutputFile");
 
-  MWindow = Named(window.menuBar()->addMenu("ｳｨﾝﾄﾞｳ(&W)"), "MWindow");
-  MWResize = Item(MWindow, "ﾘｻｲｽﾞでﾌｨｯﾄ(&S)", "MWResize");
-  MWRemove = Item(MWindow, "ﾘﾑｰﾌﾞでﾌｨｯﾄ(&M)", "MWRemove");
+  MWindow = Named(window.menuBar()->addMenu(WindowText(K::kMenuWindow)), "MWindow");
+  MWResize = Item(MWindow, K::kItemFitByResizing, "MWResize");
+  MWRemove = Item(MWindow, K::kItemFitByMoving, "MWRemove");
   Separator(MWindow, "N1");
-  MSaveWindowPos = Item(MWindow, "位置保存(&P)", "MSaveWindowPos");
+  MSaveWindowPos = Item(MWindow, K::kItemSavePosition, "MSaveWindowPos");
 
-  MSetting = Named(window.menuBar()->addMenu("設定(&S)"), "MSetting");
-  MSEditor = Item(MSetting, "ﾌｧｲﾙを開くｴﾃﾞｨﾀ(&E)...", "MSEditor");
-  MSSaveSetting = Item(MSetting, "設定保存(&S)", "MSSaveSetting");
+  MSetting = Named(window.menuBar()->addMenu(WindowText(K::kMenuSettings)), "MSetting");
+  MSEditor = Item(MSetting, K::kItemEditor, "MSEditor");
+  MSSaveSetting = Item(MSetting, K::kItemSaveSettings, "MSSaveSetting");
   Separator(MSetting, "N6");
-  MSSpreadArtists = Item(MSetting, "同じｱｰﾃｨｽﾄを続けない(&A)", "MSSpreadArtists");
+  MSSpreadArtists = Item(MSetting, K::kItemSpreadArtists, "MSSpreadArtists");
   MSSpreadArtists->setCheckable(true);
-  MSExtInf = Item(MSetting, "曲情報を出力する(#EXTINF)(&I)", "MSExtInf");
+  MSExtInf = Item(MSetting, K::kItemExtInf, "MSExtInf");
   MSExtInf->setCheckable(true);
   Separator(MSetting, "N7");
-  MSExtOther = Item(MSetting, "その他の拡張子(&X)...", "MSExtOther");
+  MSExtOther = Item(MSetting, K::kItemExtOther, "MSExtOther");
 
-  MHelp = Named(window.menuBar()->addMenu("ﾍﾙﾌﾟ(&H)"), "MHelp");
-  MHContents = Item(MHelp, "目次(&C)", "MHContents");
+  MHelp = Named(window.menuBar()->addMenu(WindowText(K::kMenuHelp)), "MHelp");
+  MHContents = Item(MHelp, K::kItemContents, "MHContents");
   Separator(MHelp, "N5");
-  MHAbout = Item(MHelp, "ﾊﾞｰｼﾞｮﾝ情報(&A)", "MHAbout");
+  MHAbout = Item(MHelp, K::kItemAbout, "MHAbout");
 }
 
 void MainForm::SetTabOrder() {

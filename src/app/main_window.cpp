@@ -9,6 +9,7 @@
 #include "app/byte_text.h"
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
+#include "app/window_texts.h"
 #include "core/entry_path.h"
 #include "core/output_writer.h"
 #include "core/play_rate_edit.h"
@@ -555,8 +556,7 @@ void TFMain::MHContentsClick() {
 
 void TFMain::MHAboutClick() {
   Guard([&] {
-    dialogs_.ShowMessage(this,
-                         "Quillarno Version " QUILLARNO_SHORT_VERSION "\n\rm3uﾌﾟﾚｲﾘｽﾄ作成ﾂｰﾙ");
+    dialogs_.ShowMessage(this, InWindowLanguage({MessageKind::kAbout, {QUILLARNO_SHORT_VERSION}}));
   });
 }
 
@@ -585,12 +585,12 @@ void TFMain::CBNoDuplicationClick() {
 }
 
 void TFMain::RBFixListCountClick() {
-  SetAutoLabelText(Label5, "ﾘｽﾄで分割する");
+  SetAutoLabelText(Label5, WindowText(MessageKind::kCaptionDivideByLists));
   UpdateDivideInformation();
 }
 
 void TFMain::RBFixFileCountClick() {
-  SetAutoLabelText(Label5, "ﾌｧｲﾙに分割する");
+  SetAutoLabelText(Label5, WindowText(MessageKind::kCaptionDivideIntoFiles));
   UpdateDivideInformation();
 }
 

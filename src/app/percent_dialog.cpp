@@ -7,16 +7,17 @@
 #include "app/busy_cursor.h"
 #include "app/byte_text.h"
 #include "app/window_font.h"
+#include "app/window_texts.h"
 
 namespace quillarno {
 
 TFPercent::TFPercent(QWidget* parent) : QDialog(parent) {
   setObjectName("FPercent");
-  setWindowTitle("再生率変更ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  setWindowTitle(WindowText(MessageKind::kPercentDialogTitle));
   setFont(WindowFont());
   setFixedSize(335, 95);
 
-  Label1 = new QLabel("ﾀｲﾄﾙ: ", this);
+  Label1 = new QLabel(WindowText(MessageKind::kPercentDialogTitleCaption), this);
   Label1->setObjectName("Label1");
   Label1->move(8, 8);
   Label1->adjustSize();
@@ -37,10 +38,10 @@ TFPercent::TFPercent(QWidget* parent) : QDialog(parent) {
   TBPercent->setTickInterval(10);
   TBPercent->setTickPosition(QSlider::TicksBelow);
 
-  BOK = new QPushButton("OK", this);
+  BOK = new QPushButton(WindowText(MessageKind::kButtonOk), this);
   BOK->setObjectName("BOK");
   BOK->setGeometry(176, 64, 75, 25);
-  BCancel = new QPushButton("Cancel", this);
+  BCancel = new QPushButton(WindowText(MessageKind::kButtonCancel), this);
   BCancel->setObjectName("BCancel");
   BCancel->setGeometry(256, 64, 75, 25);
   for (QPushButton* button : {BOK, BCancel}) {

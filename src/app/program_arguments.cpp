@@ -27,15 +27,23 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
 }
 
 std::string ProgramUsage() {
+  // The input box by its caption in either language.
+  const auto caption = [](Language language) {
+    return "\"" + std::string(MessageFormat(MessageKind::kCaptionInput, language)) + "\"";
+  };
   return "Usage: quillarno [FILE...]\n"
          "Makes m3u playlists from music folders and playlists, in a window.\n"
          "\n"
          "  FILE...      folders and playlists to open, as if dropped on the input box\n"
-         "               (\"入力ﾌｫﾙﾀﾞ\"); relative names are taken from the working folder\n"
+         "               (" +
+         caption(Language::kEnglish) + ", " + caption(Language::kJapanese) +
+         "); relative names are taken from the working folder\n"
          "  -h, --help   this text, then exit\n"
          "  --version    the version, then exit\n"
          "  --           what follows is files, also when it begins with '-'\n"
          "\n"
+         "The window speaks Japanese where the user's languages (LANGUAGE, LC_ALL, LC_MESSAGES,\n"
+         "LANG) put Japanese first, and English otherwise; under the C or POSIX locale English.\n"
          "Qt's own options are not read from the command line; its environment variables\n"
          "(QT_QPA_PLATFORM, QT_SCALE_FACTOR and the like) are.\n";
 }

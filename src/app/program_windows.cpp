@@ -12,6 +12,7 @@ ProgramWindows::Setup::Setup() {
   QApplication::setApplicationName("Quillarno");
   QGuiApplication::setDesktopFileName(kIconName);
   QApplication::setWindowIcon(ProgramIcon());
+  FollowUserLanguage();
   InstallQtTexts(qtTexts);
   QApplication::setFont(WindowFont());
   SetExceptionReporter([this](QObject*, const std::string& message) {

@@ -1,8 +1,8 @@
 #pragma once
 // The window program as its main starts it, once the QApplication exists: the program's name,
-// icon, Qt's own texts and font for every window, the error box as the one report of failures,
-// and the main window with its play-rate dialog. The benchmark of the program's start builds the
-// same.
+// icon, the user's language (FollowUserLanguage) with Qt's own texts in it and the font for every
+// window, the error box as the one report of failures, and the main window with its play-rate
+// dialog. The benchmark of the program's start builds the same.
 
 #include <QTranslator>
 

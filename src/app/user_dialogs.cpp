@@ -14,6 +14,7 @@
 #include "filedrop/exception_handler.h"
 #include "util/path_parts.h"
 #include "util/split_text.h"
+#include "util/user_language.h"
 
 namespace quillarno {
 namespace {
@@ -73,8 +74,11 @@ int MessageBoxWidthForCaption(const QWidget& box) {
 }
 
 bool InstallQtTexts(QTranslator& translator) {
-  if (WindowLanguage() != Language::kJapanese ||
-      !translator.load(QLocale(QLocale::Japanese), "qtbase", "_",
+  // Qt's texts are English as written.
+  const Language language = WindowLanguage();
+  if (language == Language::kEnglish) return false;
+  const std::string_view code = LanguageCode(language);
+  if (!translator.load("qtbase_" + QString::fromLatin1(code.data(), qsizetype(code.size())),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     return false;
   }

@@ -21,9 +21,9 @@ QStringList QtNameFilters(std::string_view filter);
 // The width a message box needs so that a window manager's title bar shows its whole caption.
 int MessageBoxWidthForCaption(const QWidget& box);
 
-// Qt's own texts (the standard buttons, the file dialogs) in the language of the window's
-// messages: under a Japanese locale loads Qt's Japanese texts into `translator` and installs it;
-// English needs none. True when it was installed.
+// Qt's own texts (the standard buttons, the file dialogs) in the window's language: loads Qt's
+// texts of that language (qtbase_ja.qm of Debian's qt6-translations-l10n) into `translator` and
+// installs it; English needs none. True when it was installed.
 bool InstallQtTexts(QTranslator& translator);
 
 // What a file dialog shows, and what it keeps between two openings.

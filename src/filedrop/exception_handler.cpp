@@ -2,10 +2,12 @@
 
 #include <QLocale>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
 #include "util/errors.h"
+#include "util/user_language.h"
 
 namespace quillarno {
 namespace {
@@ -18,10 +20,14 @@ ExceptionReporter& Reporter() {
 }  // namespace
 
 Language WindowLanguage() {
-  const QStringList languages = QLocale().uiLanguages();
-  return !languages.isEmpty() && (languages.front() == "ja" || languages.front().startsWith("ja-"))
-             ? Language::kJapanese
-             : Language::kEnglish;
+  std::vector<std::string> languages;
+  for (const QString& language : QLocale().uiLanguages())
+    languages.push_back(language.toStdString());
+  return FirstKnownLanguage(languages);
+}
+
+void FollowUserLanguage() {
+  if (IsCLocale(MessagesLocale(::getenv))) QLocale::setDefault(QLocale::c());
 }
 
 void SetExceptionReporter(ExceptionReporter reporter) { Reporter() = std::move(reporter); }

@@ -13,9 +13,15 @@
 
 namespace quillarno {
 
-// The language of the messages the window shows: Japanese when the user's locale (QLocale's
-// default, the system's unless a program sets another) asks for Japanese first, else English.
+// The language of every text the window shows: the first of the UI languages of QLocale's default
+// locale (the system's unless a program sets another) that the program has texts in, else
+// English (UserLanguage).
 Language WindowLanguage();
+
+// Makes the window follow the user's language as gettext does (UserLanguage): under the C or
+// POSIX locale of messages, where Qt would still read LANGUAGE, QLocale's default becomes the C
+// locale, whose only UI language is "C". Called once at the program's start, before any window.
+void FollowUserLanguage();
 
 // Shows a failure to the user; `sender` is the object whose handler failed (may be null).
 using ExceptionReporter = std::function<void(QObject* sender, const std::string& message)>;

@@ -69,17 +69,18 @@ TEST_F(LibraryTest, TheAddedMenuItemsStandAfterTheDesignedOnes) {
     return texts;
   };
   EXPECT_EQ(items("MFile"),
-            (QStringList{"入力ﾌｧｲﾙ指定(&I)...", "入力ﾌｫﾙﾀﾞ指定(&D)...", "出力ﾌｧｲﾙ指定(&O)...", "-",
-                         "m3u出力(&M)", "保存(&S)...", "-", "終了(&E)"}));
+            (QStringList{"Input files(&I)...", "Input folder(&D)...", "Output file(&O)...", "-",
+                         "Write m3u(&M)", "Save(&S)...", "-", "Exit(&E)"}));
   EXPECT_EQ(items("MSetting"),
-            (QStringList{"ﾌｧｲﾙを開くｴﾃﾞｨﾀ(&E)...", "設定保存(&S)", "-", "同じｱｰﾃｨｽﾄを続けない(&A)",
-                         "曲情報を出力する(#EXTINF)(&I)", "-", "その他の拡張子(&X)..."}));
+            (QStringList{"Editor to open files(&E)...", "Save settings(&S)", "-",
+                         "No artist twice in a row(&A)", "Write track info (#EXTINF)(&I)", "-",
+                         "Other extensions(&X)..."}));
 }
 
 TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
   ASSERT_TRUE(DropFiles(InputBox(), {lib}));
   EXPECT_EQ(ws().list.EntryCount(), 0u);
-  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
+  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): Settings → Other extensions");
   {
     const testing::ScopedLocale japanese(testing::JapaneseLocale());
     Child<QCheckBox>("CBm3u")->click();
@@ -93,11 +94,11 @@ TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
   // A folder that gives nothing is told of beside one that gives files.
   ASSERT_TRUE(DropFiles(InputBox(), {lib, music}));
   EXPECT_EQ(ws().list.EntryCount(), 3u);
-  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
+  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): Settings → Other extensions");
   Choose("MEdit", "MEClear");
 
   ChooseExtensions([](TFExtensions& dialog) {
-    EXPECT_EQ(dialog.windowTitle(), "その他の拡張子");
+    EXPECT_EQ(dialog.windowTitle(), "Other extensions");
     for (QCheckBox* box : dialog.CBCommon)
       EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     QTest::mouseClick(dialog.findChild<QCheckBox*>("CBflac"), Qt::LeftButton);
@@ -161,7 +162,7 @@ TEST_F(LibraryTest, TheFolderDialogDoesWhatADropOfTheFolderDoes) {
   Choose("MFile", "MFInputDir");
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, FileDialogState::kFolder);
-  EXPECT_EQ(dialogs.shown[0].title, "入力ﾌｫﾙﾀﾞ指定ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  EXPECT_EQ(dialogs.shown[0].title, "Choose the input folder");
   EXPECT_EQ(dialogs.shown[0].folder, dir.file(""));
   const Texts chosen = Paths();
   const QString box = Child<QComboBox>("CBInputFolder")->currentText();
@@ -180,7 +181,7 @@ TEST_F(LibraryTest, TheFolderDialogDoesWhatADropOfTheFolderDoes) {
   EXPECT_EQ(Paths(), chosen);
   dialogs.answers.push_back({lib});
   Choose("MFile", "MFInputDir");
-  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): add in 設定 → その他の拡張子");
+  EXPECT_EQ(Status(), "No mp3, mp4 (2 flac): Settings → Other extensions");
   EXPECT_TRUE(dialogs.errors.empty());
 }
 

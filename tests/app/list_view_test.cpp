@@ -199,7 +199,7 @@ TEST_F(ListViewTest, ThePlayRateDialog) {
   });
   Choose("MEdit", "MEChangePercent");
   EXPECT_EQ(Rates()[3], "35");
-  EXPECT_EQ(percent.windowTitle(), "再生率変更ﾀﾞｲｱﾛｸﾞﾎﾞｯｸｽ");
+  EXPECT_EQ(percent.windowTitle(), "Change the play rate");
   EXPECT_EQ(percent.size(), QSize(335, 95));
 
   // A rate that is no number is reported, and the dialog does not open.

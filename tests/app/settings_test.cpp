@@ -64,7 +64,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
   // The division switch and the fixed file count took effect.
   EXPECT_TRUE(Child<QWidget>("EFigure")->isEnabled());
   EXPECT_FALSE(Child<QLabel>("LDivideInformation")->isHidden());
-  EXPECT_EQ(Child<QLabel>("Label5")->text(), "ﾌｧｲﾙに分割する");
+  EXPECT_EQ(Child<QLabel>("Label5")->text(), "files");
   EXPECT_EQ(Child<QLabel>("LDivideInformation")->text(), "0 entries per file");
   EXPECT_EQ(ws().settings.Editor, "/usr/bin/my editor");
   EXPECT_EQ(ws().settings.ExtOther, (std::vector<std::string>{"flac", "opus"}));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/japanese_text.h"
 #include "util/errors.h"
 
 namespace quillarno {
@@ -34,6 +35,25 @@ TEST(Messages, EveryKindHasBothWordingsWithTheSameValues) {
     EXPECT_EQ(english.empty(), kind == K::kNoStatus);
     EXPECT_EQ(japanese.empty(), kind == K::kNoStatus);
     EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << english << " / " << japanese;
+  }
+}
+
+// The English wording of every kind is English, and every caption keeps the access key of its
+// Japanese wording, so that keyboard habits carry over.
+TEST(Messages, EveryEnglishWordingIsEnglishWithTheJapaneseAccessKeys) {
+  using testing::AccessKeys;
+  using testing::HoldsJapanese;
+  EXPECT_TRUE(HoldsJapanese("ﾌｧｲﾙ(&F)"));
+  EXPECT_TRUE(HoldsJapanese("a 目次"));
+  EXPECT_FALSE(HoldsJapanese("Settings → Other extensions… “x”"));
+  EXPECT_EQ(AccessKeys("Save && quit(&s)..."), "S");
+  for (int i = 0; i < static_cast<int>(K::kCount); ++i) {
+    SCOPED_TRACE(i);
+    const auto kind = static_cast<K>(i);
+    const std::string_view english = MessageFormat(kind, Language::kEnglish);
+    const std::string_view japanese = MessageFormat(kind, Language::kJapanese);
+    EXPECT_FALSE(HoldsJapanese(english)) << english;
+    EXPECT_EQ(AccessKeys(english), AccessKeys(japanese)) << english << " / " << japanese;
   }
 }
 
@@ -182,10 +202,10 @@ TEST(Messages, EachKindInBothLanguages) {
        "ｴﾃﾞｨﾀ /bin/ed を起動できません: そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません"},
       {{K::kHelpMissing}, "the help file is missing", "ﾍﾙﾌﾟﾌｧｲﾙが見つかりません"},
       {{K::kNoFilesOfChosenExtensions, {"mp3・mp4", "flac", 120}},
-       "No mp3・mp4 (120 flac): add in 設定 → その他の拡張子",
+       "No mp3・mp4 (120 flac): Settings → Other extensions",
        "mp3・mp4 なし (flac 120 件): 設定→その他の拡張子 で追加"},
       {{K::kNoExtensionChosen, {"flac", 120}},
-       "No extension chosen (120 flac): 設定 → その他の拡張子",
+       "Nothing chosen (120 flac): Settings → Other extensions",
        "拡張子の指定なし (flac 120 件): 設定→その他の拡張子 で追加"},
       {{K::kUnfindableLines, {2, 4, V::File(file)}},
        "2 of 4 lines name no file from the folder of \"/m/\\x01list.m3u\"; players will skip them",
@@ -264,7 +284,9 @@ TEST(Messages, EachKindInBothLanguages) {
     EXPECT_EQ(error.what(), row.english);
     EXPECT_EQ(error.Text(Language::kJapanese), row.japanese);
   }
-  EXPECT_EQ(covered.size(), static_cast<std::size_t>(K::kCount)) << "a kind without a row";
+  // The form's texts, which take no values, are checked where the window shows them
+  // (tests/app/window_texts_test.cpp).
+  EXPECT_EQ(covered.size(), static_cast<std::size_t>(K::kCaptionInput)) << "a kind without a row";
 }
 
 // A file failure: what, the system's or the program's reason, and a note, all in one language.

@@ -1,4 +1,5 @@
-// Saves a picture of the window as the user sees it, rendered on the offscreen platform: the
+// Saves a picture of the window as the user sees it, in the user's language (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG), rendered on the offscreen platform: the
 // window as it opens, or with INPUT dropped on its input box (the table then shows the paths
 // relative to it) and OUTPUT on its output box. With --extensions the dialog of
 // "その他の拡張子(&X)..." stands over the window, flac checked.
@@ -21,6 +22,7 @@
 #include "app/main_window.h"
 #include "app/user_dialogs.h"
 #include "app/window_font.h"
+#include "filedrop/exception_handler.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   const char* file = argv[first];
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  quillarno::FollowUserLanguage();
   QApplication::setFont(quillarno::WindowFont());
   NoDialogs dialogs;
   quillarno::TFMain window(dialogs);
