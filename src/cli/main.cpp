@@ -173,9 +173,11 @@ int Run(const CommandLine& cl) {
         SaveOriginalPlaylist(workspace.list, file, workspace.settings, workspace.syntax, workspace);
     report({MessageKind::kSavedList, {workspace.list.EntryCount(), MessageValue::File(file)}});
     if (!cl.quiet) {
+      // The list was gathered moments ago: the files it saw on disk are not looked for again.
+      const KnownFiles known(workspace.list, FolderPart(file));
       UnfindableLines found;
       for (const SpecifiedEntry& entry : workspace.list.Entries()) {
-        found.Check(entry.Path, FolderPart(file));
+        found.Check(entry.Path, FolderPart(file), &known);
       }
       WarnOfUnfindableLines(found, file, MessageKind::kUnfindableLines);
       NoteRewrittenInPlace(written.rewrittenInPlace);
@@ -184,7 +186,8 @@ int Run(const CommandLine& cl) {
   g_doing = MessageKind::kDoingOutput;
   if (cl.output) {
     workspace.OutputFileName = FullPath(*cl.output, workingFolder);
-    const OutputResult result = MakeM3uOutput(workspace);
+    // Under -q the check of the written lines would show nothing: it is not made.
+    const OutputResult result = MakeM3uOutput(workspace, {!cl.quiet, &workspace.list});
     if (result.digitCheckFailed) {
       statusLine.Clear();
       Tell(TooFewDigits(workspace.settings, workspace.OutputCount));

@@ -97,14 +97,21 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
 }
 
 OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
-                         const Settings& settings, PathSyntax syntax, const Feedback& feedback) {
+                         const Settings& settings, PathSyntax syntax, const Feedback& feedback,
+                         const WrittenLinesCheck& check) {
   OutputResult result;
   RefuseMusicFileName(fileName, settings, syntax);
   const std::vector<std::string> header = HeaderLines(settings);
   const std::size_t linesPerEntry = settings.ExtInf ? 2 : 1;
   const auto checkLines = [&] {
-    if (syntax != kHostSyntax) return;
-    result.unfindable = FindUnfindableLines(outputList, FolderPart(fileName, syntax));
+    if (syntax != kHostSyntax || !check.wanted) return;
+    const std::string_view folder = FolderPart(fileName, syntax);
+    if (check.known == nullptr) {
+      result.unfindable = FindUnfindableLines(outputList, folder);
+      return;
+    }
+    const KnownFiles known(*check.known, folder);
+    result.unfindable = FindUnfindableLines(outputList, folder, &known);
   };
 
   if (!settings.DividePlaylist) {
@@ -159,13 +166,13 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
   return result;
 }
 
-OutputResult MakeM3uOutput(const Workspace& workspace) {
+OutputResult MakeM3uOutput(const Workspace& workspace, const WrittenLinesCheck& check) {
   workspace.SetStatus(MessageKind::kWritingOutput);
   OutputList outputList = BuildOutputList(workspace);
   // The progress of reading the tags took the status text meanwhile.
   if (NeedsTrackInfo(workspace.settings)) workspace.SetStatus(MessageKind::kWritingOutput);
   return WriteOutput(std::move(outputList), workspace.OutputFileName, workspace.OutputCount,
-                     workspace.settings, workspace.syntax, workspace);
+                     workspace.settings, workspace.syntax, workspace, check);
 }
 
 }  // namespace quillarno

@@ -17,6 +17,15 @@
 
 namespace quillarno {
 
+// How the lines of an output are checked for files no player finds (UnfindableLines).
+struct WrittenLinesCheck {
+  bool wanted = true;  // false: nothing is checked, for a caller that would show nothing
+  // The list the lines were drawn from, when its entries' files seen on disk may be taken as
+  // found without a second look (a list gathered moments ago, not one kept for hours); nullptr:
+  // every line is looked for.
+  const SpecifiedList* known = nullptr;
+};
+
 // What one output command wrote.
 struct OutputResult {
   std::vector<std::string> files;  // in the order written
@@ -81,11 +90,14 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
 // file (UnfindableLines) before they are written, where `syntax` is the host's. The files of a
 // division are written together, all or nothing (WriteTextFiles): when one cannot be written or
 // replaced, none is, and the IoError says so.
+// `check` says whether the lines are checked at all, and which files it may take as found.
 OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
-                         const Settings& settings, PathSyntax syntax, const Feedback& feedback);
+                         const Settings& settings, PathSyntax syntax, const Feedback& feedback,
+                         const WrittenLinesCheck& check = {});
 
 // The output command: shows kWritingOutput, builds the output list from the workspace and writes
-// it to its output file. On failure the status text is kWritingOutput and the error passes on.
-OutputResult MakeM3uOutput(const Workspace& workspace);
+// it to its output file, its lines checked as `check` says. On failure the status text is
+// kWritingOutput and the error passes on.
+OutputResult MakeM3uOutput(const Workspace& workspace, const WrittenLinesCheck& check = {});
 
 }  // namespace quillarno

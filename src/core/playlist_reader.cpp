@@ -52,10 +52,11 @@ struct Line {
 
 // How the entry of a line is found: the three cases of Line, and what a resolved line gives.
 enum class LineUse {
-  kAsItIs,    // relative to the working directory, or not an entry at all
-  kInFolder,  // relative to the playlist's folder
-  kKept,      // the line itself: a URL, or a Windows full path
-  kResolved,  // the text given is the entry's full path
+  kAsItIs,          // relative to the working directory, or not an entry at all
+  kInFolder,        // relative to the playlist's folder
+  kKept,            // the line itself: a URL, or a Windows full path
+  kResolved,        // the text given is the entry's full path
+  kResolvedNoFile,  // as kResolved, where no file is (a file URL)
 };
 
 // The file (not a folder) that `line` names relative to `folder`, or nothing: the lexical full
@@ -136,6 +137,7 @@ class PlaylistGraph {
     std::string text;  // the file's bytes
     std::vector<Line> lines;
     std::vector<std::string> resolved;  // the entries of Line::Resolved lines
+    std::vector<bool> resolvedNoFile;   // for each of them: no file is there
     std::size_t lineCount = 0;          // lines of the expansion, include lines replaced
     std::size_t byteCount = 0;
     bool open = false;  // on the chain of includes being read
@@ -186,13 +188,14 @@ class PlaylistGraph {
     }
 
     const int index = static_cast<int>(nodes_.size());
-    nodes_.push_back(Node{path, identity, std::move(text), {}, {}, 0, 0, true, {}, -1});
+    nodes_.push_back(Node{path, identity, std::move(text), {}, {}, {}, 0, 0, true, {}, -1});
     byIdentity_.emplace(identity, index);
     chain_.push_back(index);
 
     std::string_view content = nodes_[index].text;
     const std::string_view folder = FolderPart(path);
     std::vector<std::string> resolved;
+    std::vector<bool> resolvedNoFile;
     // A byte-order mark (UTF-8) at the start is no part of the first line, unless that line names
     // a file with it.
     if (content.starts_with("\xEF\xBB\xBF")) {
@@ -256,6 +259,7 @@ class PlaylistGraph {
         if (kind == Line::kAsItIs) {  // resolved to a text of its own
           kind = Line::Resolved(resolved.size());
           resolved.push_back(std::move(*entry));
+          resolvedNoFile.push_back(classified[at].noFile);
         }
       }
       lines.push_back({offset, size, kind});
@@ -279,6 +283,7 @@ class PlaylistGraph {
     node.open = false;
     node.lines = std::move(lines);
     node.resolved = std::move(resolved);
+    node.resolvedNoFile = std::move(resolvedNoFile);
     node.lineCount = lineCount;
     node.byteCount = byteCount;
     node.lastRate = lastRate;
@@ -305,15 +310,19 @@ class PlaylistGraph {
   // Windows full path, which names no file here, is kept as it is too, joined to no folder.
   // Gives the entry's text where the line's own text is not it (`kind` stays kAsItIs: the
   // caller stores it), or the length to count for a kNamesFile or kKept line; nothing for a line
-  // taken as it is. Directives, comments and empty lines never name an entry.
+  // taken as it is. Directives, comments and empty lines never name an entry. `noFile` is set for
+  // a file URL whose file is not there.
   static std::optional<std::string> Classify(std::string_view line, std::string_view folder,
-                                             std::int32_t& kind) {
+                                             std::int32_t& kind, bool& noFile) {
     if (line.empty() || line.front() == '#') return std::nullopt;
     if (auto file = FileInFolder(line, folder)) {
       if (*file == AbsolutePath(line, folder)) kind = Line::kNamesFile;
       return file;
     }
-    if (auto local = LocalFileOfUrl(line)) return local;
+    if (auto local = LocalFileOfUrl(line)) {
+      noFile = !FileExists(*local);
+      return local;
+    }
     if (IsUrl(line)) {
       kind = Line::kKept;
       return std::string(line);
@@ -330,6 +339,7 @@ class PlaylistGraph {
   struct Classified {
     std::int32_t kind = Line::kAsItIs;
     std::optional<std::string> entry;
+    bool noFile = false;
   };
 
   // Classifies every line of `block` (Classify), the entry lines on worker threads where there
@@ -340,7 +350,7 @@ class PlaylistGraph {
     out.assign(block.size(), Classified{});
     const auto classify = [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
-        out[i].entry = Classify(block[i], folder, out[i].kind);
+        out[i].entry = Classify(block[i], folder, out[i].kind, out[i].noFile);
       }
     };
     constexpr std::size_t kBatch = 64;  // lines a worker takes at a time
@@ -389,7 +399,9 @@ class PlaylistGraph {
           if (l.kind >= 0) {
             Expand(l.kind, line, enter, leave);
           } else {
-            line(node.resolved[static_cast<std::size_t>(-4 - l.kind)], LineUse::kResolved, node);
+            const auto i = static_cast<std::size_t>(-4 - l.kind);
+            line(node.resolved[i],
+                 node.resolvedNoFile[i] ? LineUse::kResolvedNoFile : LineUse::kResolved, node);
           }
       }
     }
@@ -454,9 +466,11 @@ void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const s
     }
     if (line.empty() || line.front() == '#') return;
     std::string entry;
+    OnDisk onDisk = OnDisk::kNotKnown;
     switch (use) {
       case LineUse::kInFolder:
         entry = AbsolutePath(line, FolderPart(node.path));
+        onDisk = OnDisk::kFound;
         break;
       case LineUse::kAsItIs:
         entry = AbsolutePath(line, workingFolder);
@@ -471,10 +485,14 @@ void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const s
         break;
       case LineUse::kResolved:
         entry = line;
+        onDisk = OnDisk::kFound;
+        break;
+      case LineUse::kResolvedNoFile:
+        entry = line;
         break;
     }
     if (!AcceptsExtension(entry, settings)) return;
-    list.AddEntry(std::move(entry), currentPercent);
+    list.AddEntry(std::move(entry), currentPercent, onDisk);
   };
   // Without duplicates, a playlist that has been given to its end once adds nothing when it is
   // included again: its every entry is registered, or was refused for its extension, as it would

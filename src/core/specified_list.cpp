@@ -37,6 +37,14 @@ bool RegisteredPaths::Contains(std::string_view path,
   return count_ > 0 && slots_[Find(path, HashOf(path), entries)].entry != 0;
 }
 
+std::optional<std::size_t> RegisteredPaths::IndexOf(
+    std::string_view path, const std::vector<SpecifiedEntry>& entries) const {
+  if (count_ == 0) return std::nullopt;
+  const Slot& slot = slots_[Find(path, HashOf(path), entries)];
+  if (slot.entry == 0) return std::nullopt;
+  return slot.entry - 1;
+}
+
 bool RegisteredPaths::Insert(std::string_view path, std::size_t index,
                              const std::vector<SpecifiedEntry>& entries) {
   if (index >= UINT32_MAX) {
@@ -74,7 +82,7 @@ void RegisteredPaths::Grow(std::size_t capacity) {
   }
 }
 
-void SpecifiedList::AddEntry(std::string path, std::string percent) {
+void SpecifiedList::AddEntry(std::string path, std::string percent, OnDisk onDisk) {
   if (HasLineBreak(path)) {
     ++lineBreakRefusals_;
     return;
@@ -85,8 +93,10 @@ void SpecifiedList::AddEntry(std::string path, std::string percent) {
   if (entries_.size() == entries_.capacity()) {
     entries_.reserve(std::max<std::size_t>(16, 2 * entries_.capacity()));
   }
+  if (onDisk_.size() == onDisk_.capacity()) onDisk_.reserve(entries_.capacity());
   const bool isNew = registered_.Insert(path, entries_.size(), entries_);
   if (!isNew && settings_.NoDuplication) return;
+  onDisk_.push_back(onDisk == OnDisk::kFound);
   entries_.push_back({std::move(path), std::move(percent)});
 }
 
@@ -102,6 +112,7 @@ void SpecifiedList::SetPercent(std::size_t index, std::string percent) {
 
 void SpecifiedList::ClearList() {
   entries_.clear();
+  onDisk_.clear();
   registered_.Clear();
   origins_.clear();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ class RegisteredPaths {
 
   // True when a path of `entries` registered here is the same file as `path`.
   bool Contains(std::string_view path, const std::vector<SpecifiedEntry>& entries) const;
+  // The index of the entry of `entries` registered here as the same file as `path`, if any.
+  std::optional<std::size_t> IndexOf(std::string_view path,
+                                     const std::vector<SpecifiedEntry>& entries) const;
   // Registers `path` as the path of entries[index] (which may be about to be added); returns
   // false, registering nothing, when the same file is registered already.
   bool Insert(std::string_view path, std::size_t index, const std::vector<SpecifiedEntry>& entries);
@@ -55,6 +59,10 @@ class RegisteredPaths {
   std::size_t count_ = 0;
 };
 
+// Whether the file of an entry was seen on disk when the entry was added: a file the folder
+// search found, or a playlist line that named an existing file.
+enum class OnDisk : bool { kNotKnown, kFound };
+
 // The entries in the order they were added. The list only grows at its end, has play rates
 // changed, or is emptied as a whole. It reads NoDuplication from the settings at each addition.
 class SpecifiedList {
@@ -67,7 +75,7 @@ class SpecifiedList {
   // Appends an entry, unless NoDuplication is on and the path is already registered, or the path
   // holds a line break (it could not be one playlist line, and is counted by LineBreakRefusals);
   // neither refusal throws. The path is registered whatever NoDuplication says.
-  void AddEntry(std::string path, std::string percent = "100");
+  void AddEntry(std::string path, std::string percent = "100", OnDisk onDisk = OnDisk::kNotKnown);
 
   std::size_t EntryCount() const { return entries_.size(); }
 
@@ -80,12 +88,21 @@ class SpecifiedList {
     if (count <= entries_.capacity()) return;
     count = std::max(count, 2 * entries_.capacity());
     entries_.reserve(count);
+    onDisk_.reserve(count);
     registered_.Reserve(count);
   }
 
   // The entry at `index`; throws RangeError outside 0 to EntryCount() - 1.
   const SpecifiedEntry& Entry(std::size_t index) const;
   const std::vector<SpecifiedEntry>& Entries() const { return entries_; }
+
+  // True when the file of the entry at `index` was seen on disk (OnDisk::kFound) as it was added.
+  bool FoundOnDisk(std::size_t index) const { return index < onDisk_.size() && onDisk_[index]; }
+  // The entry registered as the same file as `path`, if any (none once the registered paths are
+  // forgotten).
+  std::optional<std::size_t> RegisteredEntry(std::string_view path) const {
+    return registered_.IndexOf(path, entries_);
+  }
 
   // Replaces the play rate of the entry at `index`; throws RangeError outside the list.
   void SetPercent(std::size_t index, std::string percent);
@@ -119,6 +136,7 @@ class SpecifiedList {
 
   const Settings& settings_;
   std::vector<SpecifiedEntry> entries_;
+  std::vector<bool> onDisk_;  // beside entries_
   RegisteredPaths registered_;
   std::vector<RateOriginRun> origins_;
   std::size_t lineBreakRefusals_ = 0;

@@ -4,6 +4,7 @@
 
 #include "util/filedir.h"
 #include "util/path_parts.h"
+#include "util/real_path.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -11,10 +12,28 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool Findable(std::string_view line, std::string_view playlistFolder) {
+// True when no ".." of the relative path follows another name: each then climbs from the folder
+// the path is joined to, and none from a folder that the path itself entered.
+bool DotDotsFirst(std::string_view path) {
+  bool named = false;
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find('/'), path.size());
+    const std::string_view name = path.substr(0, end);
+    if (name == "..") {
+      if (named) return false;
+    } else if (!name.empty() && name != ".") {
+      named = true;
+    }
+    path.remove_prefix(std::min(end + 1, path.size()));
+  }
+  return true;
+}
+
+bool Findable(std::string_view line, std::string_view playlistFolder, const KnownFiles* known) {
   if (line.empty() || HasLineBreak(line) || IsBlank(line.front()) || IsBlank(line.back())) {
     return false;
   }
+  if (known != nullptr && known->Names(line)) return true;
   if (const auto local = LocalFileOfUrl(line)) return FileExists(*local);
   if (IsUrl(line)) return true;
   if (!DrivePart(line).empty()) return FileExists(std::string(line));
@@ -25,10 +44,35 @@ bool Findable(std::string_view line, std::string_view playlistFolder) {
 
 }  // namespace
 
-void UnfindableLines::Check(std::string_view line, std::string_view playlistFolder) {
+bool KnownFiles::FolderIsReal() const {
+  if (!folderIsReal_) {
+    const auto real = RealPath(folder_);
+    folderIsReal_ = real && (*real == folder_ || *real + PathSeparator() == folder_);
+  }
+  return *folderIsReal_;
+}
+
+bool KnownFiles::Names(std::string_view line) const {
+  std::optional<std::string> path = LocalFileOfUrl(line);
+  if (!path) {
+    if (IsUrl(line)) return false;
+    if (!DrivePart(line).empty()) {
+      path = std::string(line);
+    } else {
+      if (folder_.empty() || DrivePart(folder_).empty()) return false;
+      if (HasDotDotSegment(line) && !(DotDotsFirst(line) && FolderIsReal())) return false;
+      path = AbsolutePath(line, folder_);
+    }
+  }
+  const auto entry = list_.RegisteredEntry(*path);
+  return entry && list_.FoundOnDisk(*entry);
+}
+
+void UnfindableLines::Check(std::string_view line, std::string_view playlistFolder,
+                            const KnownFiles* known) {
   if (line.starts_with('#')) return;
   ++lines;
-  if (Findable(line, playlistFolder)) return;
+  if (Findable(line, playlistFolder, known)) return;
   ++count;
   if (examples.size() < kExamples &&
       std::find(examples.begin(), examples.end(), line) == examples.end()) {
@@ -37,9 +81,9 @@ void UnfindableLines::Check(std::string_view line, std::string_view playlistFold
 }
 
 UnfindableLines FindUnfindableLines(std::span<const std::string> lines,
-                                    std::string_view playlistFolder) {
+                                    std::string_view playlistFolder, const KnownFiles* known) {
   UnfindableLines found;
-  for (const std::string& line : lines) found.Check(line, playlistFolder);
+  for (const std::string& line : lines) found.Check(line, playlistFolder, known);
   return found;
 }
 

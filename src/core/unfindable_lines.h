@@ -3,12 +3,36 @@
 // both front ends report.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/specified_list.h"
+
 namespace quillarno {
+
+// The files that a list's gathering saw on disk (SpecifiedList::FoundOnDisk), as the lines of a
+// playlist in `playlistFolder` name them: a line that names one as a player resolves it needs no
+// second look. A full path or a file URL names the entry registered as that path; a relative
+// line names the entry at its join to the folder, where no ".." in it can pass a linked folder
+// (its ".." segments come first, and the folder is its own real path).
+class KnownFiles {
+ public:
+  KnownFiles(const SpecifiedList& list, std::string_view playlistFolder)
+      : list_(list), folder_(playlistFolder) {}
+
+  // True when `line` names a file of the list seen on disk.
+  bool Names(std::string_view line) const;
+
+ private:
+  bool FolderIsReal() const;
+
+  const SpecifiedList& list_;
+  std::string folder_;
+  mutable std::optional<bool> folderIsReal_;  // asked once, for the first line with ".."
+};
 
 // How many of a playlist's entry lines name no file from where the playlist lies, with the
 // first few of them.
@@ -25,12 +49,15 @@ struct UnfindableLines {
   // as it is, a relative line joined to the folder (the file system takes ".." from the folder a
   // linked folder leads to), a file URL as its local file; another URL, a stream, is taken as
   // found. It names no file when nothing but a folder is there, and also when it holds a line
-  // break or begins or ends with a blank, which players drop.
-  void Check(std::string_view line, std::string_view playlistFolder);
+  // break or begins or ends with a blank, which players drop. A line that `known` names is not
+  // looked for on disk again.
+  void Check(std::string_view line, std::string_view playlistFolder,
+             const KnownFiles* known = nullptr);
 };
 
 // Checks every line of `lines`.
 UnfindableLines FindUnfindableLines(std::span<const std::string> lines,
-                                    std::string_view playlistFolder);
+                                    std::string_view playlistFolder,
+                                    const KnownFiles* known = nullptr);
 
 }  // namespace quillarno

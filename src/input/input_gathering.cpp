@@ -128,7 +128,7 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
     if (IsPlaylistPath(path)) {
       ReadPlaylistIntoList(workspace.list, workspace.settings, path);
     } else {
-      workspace.list.AddEntry(std::move(path), "100");
+      workspace.list.AddEntry(std::move(path), "100", OnDisk::kFound);
     }
   }
   RememberInputFolder(workspace, folder);

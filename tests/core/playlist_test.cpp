@@ -211,6 +211,31 @@ TEST_F(PlaylistTest, AReadOnWorkerThreadsGivesWhatAReadOnOneThreadGives) {
   }
 }
 
+// The entries whose files the read saw on disk are marked so (an after-write check takes them as
+// found); a line naming nothing, a file URL whose file is not there and a stream are not.
+TEST_F(PlaylistTest, EntriesWhoseFilesTheReadSawAreMarked) {
+  for (const char* name : {"real/m/a.mp3", "real/m/曲.mp3", "real/other/y.mp3"}) Write(name, "");
+  ASSERT_EQ(::symlink(In("real/m").c_str(), In("m").c_str()), 0);
+  ws.settings.NoDuplication = false;
+  const std::string lines[] = {
+      "a.mp3",
+      "../other/y.mp3",
+      "\x8B\xC8.mp3",
+      "file://" + In("real/m/a.mp3"),
+      "file://" + In("real/m/none.mp3"),
+      "missing.mp3",
+      "http://radio.example/live",
+      "C:\\Music\\e.mp3",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  ReadPlaylistIntoList(ws.list, ws.settings, Write("real/m/list.m3u", text));
+  ASSERT_EQ(ws.list.EntryCount(), 8u);
+  std::vector<bool> seen;
+  for (std::size_t i = 0; i < 8; ++i) seen.push_back(ws.list.FoundOnDisk(i));
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, true, false, false, false, false}));
+}
+
 TEST_F(PlaylistTest, LinesOtherToolsWrite) {
   for (const char* name : {"m/a b.mp3", "m/sub/c.mp3", "m/d.mp3", "m/\xEF\xBB\xBFodd.mp3"}) {
     Write(name, "");

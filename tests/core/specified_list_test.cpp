@@ -76,6 +76,25 @@ TEST_F(SpecifiedListTest, ClearListForgetsEverything) {
   EXPECT_EQ(ListedPaths(), Paths{"/m/a.mp3"});
 }
 
+// What was seen on disk stays with its entry past refused additions, and goes with the list.
+TEST_F(SpecifiedListTest, EachEntryKeepsWhetherItsFileWasSeenOnDisk) {
+  list.AddEntry("/m/a.mp3", "100", OnDisk::kFound);
+  list.AddEntry("/m/a.mp3", "100", OnDisk::kNotKnown);  // refused: a duplicate
+  list.AddEntry("/m/b\n.mp3", "100", OnDisk::kFound);   // refused: a line break
+  list.AddEntry("/m/b.mp3");
+  list.AddEntry("/m/c.mp3", "100", OnDisk::kFound);
+  EXPECT_EQ(ListedPaths(), (Paths{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
+  EXPECT_TRUE(list.FoundOnDisk(0));
+  EXPECT_FALSE(list.FoundOnDisk(1));
+  EXPECT_TRUE(list.FoundOnDisk(2));
+  EXPECT_FALSE(list.FoundOnDisk(3));
+  EXPECT_EQ(list.RegisteredEntry("/m/c.mp3"), 2u);
+  EXPECT_EQ(list.RegisteredEntry("/m/d.mp3"), std::nullopt);
+  list.ClearList();
+  list.AddEntry("/m/c.mp3");
+  EXPECT_FALSE(list.FoundOnDisk(0));
+}
+
 TEST_F(SpecifiedListTest, PlayRateTextsAreKeptAsTheyCame) {
   list.AddEntry("/m/a.mp3", "abc");
   list.AddEntry("/m/b.mp3", "150");

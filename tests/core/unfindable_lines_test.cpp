@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/specified_list.h"
 #include "support/temp_dir.h"
 #include "util/path_parts.h"
 
@@ -47,6 +48,54 @@ TEST(UnfindableLines, ResolvedAsAPlayerResolvesThem) {
     found.Check(c.line, dir.file(c.folder));
     EXPECT_EQ(found.lines, 1u);
     EXPECT_EQ(found.count, c.found ? 0u : 1u);
+  }
+}
+
+// A line that names a file the list saw on disk, as a player resolves it from the playlist's
+// folder, is not looked for again: a file removed since counts as found. Every other line is
+// looked for: one the list did not see, and one whose ".." a linked folder may send elsewhere.
+TEST(UnfindableLines, AFileTheListSawOnDiskIsNotLookedForAgain) {
+  TempDir dir;
+  for (const char* name : {"lib/a.mp3", "lib/gone.mp3", "lib/unseen.mp3", "lib/sub/b.mp3"}) {
+    WriteFile(dir.file(name), "");
+  }
+  std::filesystem::create_directories(dir.file("outside/real"));
+  std::filesystem::create_symlink("../outside/real", dir.file("lib/linked"));
+  Settings settings;
+  SpecifiedList list(settings);
+  for (const char* name : {"lib/a.mp3", "lib/gone.mp3", "lib/sub/b.mp3"}) {
+    list.AddEntry(dir.file(name), "100", OnDisk::kFound);
+  }
+  list.AddEntry(dir.file("lib/unseen.mp3"));
+  std::filesystem::remove(dir.file("lib/gone.mp3"));
+  std::filesystem::remove(dir.file("lib/unseen.mp3"));
+  struct {
+    std::string folder, line;
+    bool foundWithTheList, foundOnDisk;
+  } cases[] = {
+      {"lib/", "gone.mp3", true, false},
+      {"lib/", "./gone.mp3", true, false},
+      {"lib/sub/", "../gone.mp3", true, false},
+      {"lib/", dir.file("lib/gone.mp3"), true, false},
+      {"outside/", dir.file("lib/gone.mp3"), true, false},
+      {"lib/", FileUrlOf(dir.file("lib/gone.mp3")), true, false},
+      {"lib/", "unseen.mp3", false, false},
+      {"lib/", "sub/../gone.mp3", false, false},            // a ".." after a name
+      {"lib/linked/", "../../lib/gone.mp3", false, false},  // a ".." from a linked folder
+      {"lib/linked/", "../a.mp3", false, false},            // outside/a.mp3
+      {"lib/", "gone.mp3 ", false, false},                  // players drop the blank
+      {"lib/", "sub/b.mp3", true, true},
+      {"outside/", "a.mp3", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.line);
+    const std::string folder = dir.file(c.folder);
+    const KnownFiles known(list, folder);
+    UnfindableLines withTheList, onDisk;
+    withTheList.Check(c.line, folder, &known);
+    onDisk.Check(c.line, folder);
+    EXPECT_EQ(withTheList.count, c.foundWithTheList ? 0u : 1u);
+    EXPECT_EQ(onDisk.count, c.foundOnDisk ? 0u : 1u);
   }
 }
 
