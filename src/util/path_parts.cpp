@@ -150,7 +150,41 @@ std::string_view WithoutFinalSeparators(std::string_view path, PathSyntax syntax
   return path;
 }
 
+namespace {
+
+// True for a full path of the host with nothing to fold: no "." or ".." segment, no separator
+// repeated.
+bool IsFoldedPosixPath(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  for (std::size_t at = 0; at != npos; at = path.find('/', at + 1)) {
+    const std::string_view next = path.substr(at + 1);
+    if (next.starts_with('/')) return false;
+    if (next.starts_with('.')) {
+      const std::string_view segment = next.substr(0, next.find('/'));
+      if (segment == "." || segment == "..") return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string AbsolutePath(std::string_view path, std::string_view base, PathSyntax syntax) {
+  if (syntax == PathSyntax::Posix) {
+    // Most paths have nothing to fold: then the join is the full path.
+    std::string joined;
+    if (path.starts_with('/')) {
+      joined = path;
+    } else {
+      joined.reserve(base.size() + 1 + path.size());
+      joined = base;
+      if (!path.empty()) {
+        if (!base.ends_with('/')) joined += '/';
+        joined += path;
+      }
+    }
+    if (IsFoldedPosixPath(joined)) return joined;
+  }
   const char sep = PathSeparator(syntax);
   std::string_view drive = DrivePart(path, syntax);
   std::string joined;

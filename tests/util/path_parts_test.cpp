@@ -115,6 +115,11 @@ TEST(PathParts, AbsolutePathFoldsDotsAgainstTheBase) {
       {P, "", "/home/u", "/home/u"},
       {P, " a.mp3 ", "/m", "/m/ a.mp3 "},
       {P, "a\\b.mp3", "/m", "/m/a\\b.mp3"},
+      {P, ".hidden/..x/...", "/m/", "/m/.hidden/..x/..."},  // names that begin with dots
+      {P, "a/.", "/m", "/m/a"},
+      {P, "a//b/", "/m/", "/m/a/b/"},
+      {P, "/a/b/..", "/x", "/a"},
+      {P, "a.mp3", "", "/a.mp3"},
       {W, "sub\\b.m3u", "D:\\lists", "D:\\lists\\sub\\b.m3u"},
       {W, "..\\x.mp3", "D:\\lists\\", "D:\\x.mp3"},
       {W, "..\\..\\x.mp3", "D:\\lists", "D:\\x.mp3"},
