@@ -87,7 +87,9 @@ int StrToInt(std::string_view text) {
 }
 
 bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+  // Two scans with memchr: find_first_of asks memchr of the two characters for every byte, which
+  // made this a third of the time of adding a path to the list.
+  return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
 ShownCharacter ShowCharacter(std::string_view text, std::size_t i, std::string& escapes) {
