@@ -13,10 +13,17 @@ namespace quillarno {
 // an empty `ending`. The views point into `text`. An empty text has no lines.
 template <typename LineFn>
 void ForEachLine(std::string_view text, LineFn&& line) {
+  // The end of a line is looked for with memchr: the next LF, found once for every LF, and a CR
+  // before it.
   std::size_t start = 0;
+  std::size_t lf = text.find('\n');
   while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    if (lf != std::string_view::npos && lf < start) lf = text.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    if (const std::size_t cr = text.substr(start, end - start).find('\r');
+        cr != std::string_view::npos) {
+      end = start + cr;
+    }
     std::size_t next = end;
     if (next < text.size()) {
       next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;

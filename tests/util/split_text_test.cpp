@@ -35,6 +35,7 @@ TEST(ForEachLine, EveryLineWithItsEnding) {
       {"a\n\rb", {"a[\n]", "[\r]", "b[]"}},
       {"\n\n", {"[\n]", "[\n]"}},
       {"\r", {"[\r]"}},
+      {"a\rb\rc\nd\re\n\n", {"a[\r]", "b[\r]", "c[\n]", "d[\r]", "e[\n]", "[\n]"}},
       // Blanks and other bytes belong to the line.
       {" a \t\0b\r\n"s, {" a \t\0b[\r\n]"s}},
   };
