@@ -1,5 +1,6 @@
 #include "core/playlist_reader.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -420,6 +421,56 @@ PlaylistGraph ReadGraph(const std::string& path) {
   return PlaylistGraph(AbsolutePath(path, base));
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLARNO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLARNO_ADDRESS_SANITIZER 1
+#endif
+
+// The stack a read takes for each level of includes, with room to spare: the graph is read, and
+// expanded, by recursion, a frame of Load and one of its line function, and one of Expand, for
+// each level (about 1.3 KiB in all in a release build, 10 KiB with the address sanitizer).
+#if defined(QUILLARNO_ADDRESS_SANITIZER)
+constexpr std::size_t kStackPerLevel = std::size_t{16} << 10;
+#else
+constexpr std::size_t kStackPerLevel = std::size_t{4} << 10;
+#endif
+constexpr std::size_t kReaderStackSize = (kMaxIncludeDepth + 64) * kStackPerLevel;
+
+// The lowest address of the calling thread's stack, or null where it is not known; asked once a
+// thread (for the main thread the C library reads it from /proc).
+const char* StackBottom() {
+  thread_local const char* const bottom = []() -> const char* {
+    pthread_attr_t attributes;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return nullptr;
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (::pthread_attr_getstack(&attributes, &low, &size) != 0) low = nullptr;
+    ::pthread_attr_destroy(&attributes);
+    return static_cast<const char*>(low);
+  }();
+  return bottom;
+}
+
+// Runs `read` on the calling thread when its stack has room for every level of includes, and
+// otherwise (a small stack limit, ulimit -s) on a thread of its own whose stack has, waiting for
+// it. Passes on what `read` throws.
+void WithStackForIncludes(const std::function<void()>& read) {
+  const char* bottom = StackBottom();
+  const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (bottom != nullptr && here > bottom &&
+      static_cast<std::size_t>(here - bottom) >= kReaderStackSize) {
+    read();
+    return;
+  }
+  WorkerThreads reader(WorkKind::kComputing, kReaderStackSize, 1);
+  if (reader.Start(1, [&read](std::size_t) { read(); }) == 0) read();
+  reader.Join();
+}
+
 }  // namespace
 
 bool IsPlaylistPath(std::string_view path) {
@@ -435,7 +486,9 @@ bool IsPlayRateLine(std::string_view line, std::string_view* rest) {
   return HasDirective(line, "#play%=", rest);
 }
 
-void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines) {
+namespace {
+
+void ReadPlaylistLinesHere(const std::string& path, std::vector<std::string>& lines) {
   const PlaylistGraph graph = ReadGraph(path);
   lines.reserve(lines.size() + graph.LineCount());
   graph.ForEachLine([&](std::string_view line, LineUse use, const PlaylistGraph::Node& node) {
@@ -444,7 +497,8 @@ void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines)
   });
 }
 
-void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const std::string& path) {
+void ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& settings,
+                              const std::string& path) {
   const PlaylistGraph graph = ReadGraph(path);
   const std::string workingFolder = CurrentFolder();
   std::string currentPercent = "100";
@@ -523,6 +577,16 @@ void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const s
   };
   graph.ForEachLine(line, enter, leave);
   list.SetRateOrigin({}, {});
+}
+
+}  // namespace
+
+void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines) {
+  WithStackForIncludes([&] { ReadPlaylistLinesHere(path, lines); });
+}
+
+void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const std::string& path) {
+  WithStackForIncludes([&] { ReadPlaylistIntoListHere(list, settings, path); });
 }
 
 }  // namespace quillarno

@@ -34,15 +34,17 @@ struct Result {
 };
 
 // Runs quillarno-cli with `args` in the folder `cwd`, with at most `addressSpace` bytes of
-// memory when it is not 0.
+// memory and a stack of at most `stack` bytes where they are not 0.
 Result RunCli(const std::string& cwd, const std::vector<std::string>& args, rlim_t addressSpace = 0,
-              const std::string& program = QUILLARNO_CLI) {
+              const std::string& program = QUILLARNO_CLI, rlim_t stack = 0) {
   const std::string outFile = cwd + "/../stdout.txt", errFile = cwd + "/../stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::alarm(60);  // a run that waits for ever fails the test instead of hanging it
     const rlimit limit{addressSpace, addressSpace};
     if (addressSpace != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    const rlimit stackLimit{stack, stack};
+    if (stack != 0 && ::setrlimit(RLIMIT_STACK, &stackLimit) != 0) ::_exit(127);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str())) {
@@ -667,6 +669,23 @@ TEST_F(CliTest, OutOfMemorySaysWhatFailed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quillarno-cli: out of memory while gathering the inputs\n");
   EXPECT_EQ(r.out, "");
+}
+
+// Includes as deep as a read allows (1,000 levels), under the smallest stack a user may set: the
+// read keeps a stack of its own for them, and one level more is refused with its message.
+TEST_F(CliTest, IncludesAsDeepAsAllowedWhateverTheStackLimit) {
+  for (int level = 0; level <= 1001; ++level) {
+    WriteFile(
+        In("deep/" + std::to_string(level) + ".m3u"),
+        "/m/" + std::to_string(level) + ".mp3\n#include=" + std::to_string(level + 1) + ".m3u\n");
+  }
+  WriteFile(In("deep/1001.m3u"), "/m/last.mp3\n");
+  Result r = RunCli(In("work"), {"--list", "-q", In("deep/1.m3u")}, 0, QUILLARNO_CLI, 256u << 10);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("/m/last.mp3\t100\n")) << r.out.substr(r.out.size() - 40);
+  r = RunCli(In("work"), {"--list", "-q", In("deep/0.m3u")}, 0, QUILLARNO_CLI, 256u << 10);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("1000"), std::string::npos) << r.err;
 }
 
 // Whatever language the user's locale asks for, every text on standard error is English: the
