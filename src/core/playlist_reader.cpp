@@ -207,6 +207,12 @@ class PlaylistGraph {
     // Counted first, so that the table is made once at its size.
     std::size_t count = 0;
     quillarno::ForEachLine(content, [&count](std::string_view, std::string_view) { ++count; });
+    // Too many lines fail as such before the table is made, whatever memory there is.
+    if (count > kMaxPlaylistLines) {
+      throw PlaylistError(
+          Message(MessageKind::kPlaylistTooLarge,
+                  {MessageValue::File(path), kMaxPlaylistLines, kMaxPlaylistBytes >> 20}));
+    }
     lines.reserve(count);
     std::size_t lineCount = 0;
     std::size_t byteCount = 0;

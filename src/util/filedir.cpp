@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "util/errors.h"
@@ -20,6 +21,26 @@ void Descriptor::Reset() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
+
+namespace {
+
+// Appends `bytes` to `content`, whose room grows twice as large each time it is full, as a
+// string's does, but never beyond `maxSize` bytes: a file that has no size to tell (/proc) or
+// grows while it is read takes no more memory than the bound before it is refused.
+void Append(std::string& content, std::string_view bytes, std::uint64_t maxSize) {
+  const std::size_t size = content.size() + bytes.size();
+  if (size > content.capacity()) {
+    // A fresh string takes the room asked for; one that grows would take at least twice its own.
+    std::string larger;
+    larger.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(maxSize, std::max<std::uint64_t>(size, 2 * content.capacity()))));
+    larger.append(content);
+    content.swap(larger);
+  }
+  content.append(bytes);
+}
+
+}  // namespace
 
 std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
                           std::uint64_t maxSize) {
@@ -52,12 +73,12 @@ std::string ReadWholeFile(const std::string& fileName, FileIdentity* identity,
         break;
       }
       if (n == 0) break;
-      if (full) content.append(probe, static_cast<std::size_t>(n));
-      filled += static_cast<std::size_t>(n);
-      if (filled > maxSize) {
+      if (filled + static_cast<std::size_t>(n) > maxSize) {
         tooLarge = true;
         break;
       }
+      if (full) Append(content, {probe, static_cast<std::size_t>(n)}, maxSize);
+      filled += static_cast<std::size_t>(n);
     }
     content.resize(filled);
   }

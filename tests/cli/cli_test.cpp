@@ -735,6 +735,19 @@ TEST_F(CliTest, StandardErrorIsEnglishUnderAnyLocale) {
   }
 }
 
+// Limits are told as such, also where the memory would not hold what they allow: a playlist of
+// too many lines fails before its lines are counted into a table.
+TEST_F(CliTest, APlaylistTooLargeIsToldSoWhateverTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs far more address space than the limit leaves";
+#endif
+  WriteFile(In("work/lines.m3u"), std::string(10'000'001, '\n'));
+  const Result r = RunCli(In("work"), {"--list", "lines.m3u"}, 150u << 20);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillarno-cli: Playlist \"" + In("work/lines.m3u") +
+                       "\" expands to more than 10000000 lines or 1024 MB with its includes\n");
+}
+
 TEST_F(CliTest, QuietHelpAndVersion) {
   Result r = Run({"-q", "-o", "mix.m3u", In("Music")});
   EXPECT_EQ(r.status, 0);
