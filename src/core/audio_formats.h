@@ -1,5 +1,5 @@
 #pragma once
-// The audio formats the program knows of by their file extensions.
+// The audio and video formats the program knows of by their file extensions.
 
 #include <string_view>
 
@@ -10,5 +10,9 @@ namespace quillarno {
 inline constexpr std::string_view kOtherAudioExtensions[] = {
     "aac", "aif", "aiff", "ape", "dff",  "dsf", "flac", "m4a", "m4b", "mka",
     "mp2", "mpc", "oga",  "ogg", "opus", "spx", "tta",  "wav", "wma", "wv"};
+
+// The common video formats besides mp4, lower case, without the ".", in ascending order: files
+// that no playlist may be written over.
+inline constexpr std::string_view kVideoExtensions[] = {"avi", "m4v", "mkv", "mov", "webm"};
 
 }  // namespace quillarno

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/audio_formats.h"
 #include "util/errors.h"
 #include "util/stru3.h"
 
@@ -79,10 +80,15 @@ std::string FileText(std::span<const std::string> lines, std::string_view lineEn
 
 void RefuseMusicFileName(const std::string& fileName, const Settings& settings, PathSyntax syntax) {
   const std::string_view extension = ExtensionPart(fileName, syntax);
-  bool music = EqualsAsciiNoCase(extension, ".mp3") || EqualsAsciiNoCase(extension, ".mp4");
-  for (const std::string& other : settings.ExtOther) {
-    music = music || (extension.size() > 1 && EqualsAsciiNoCase(extension.substr(1), other));
-  }
+  if (extension.size() <= 1) return;
+  const std::string_view name = extension.substr(1);
+  const auto is = [name](std::string_view known) { return EqualsAsciiNoCase(name, known); };
+  if (is("m3u") || is("m3u8")) return;
+  const bool music =
+      is("mp3") || is("mp4") ||
+      std::any_of(std::begin(kOtherAudioExtensions), std::end(kOtherAudioExtensions), is) ||
+      std::any_of(std::begin(kVideoExtensions), std::end(kVideoExtensions), is) ||
+      std::any_of(settings.ExtOther.begin(), settings.ExtOther.end(), is);
   if (music) {
     throw IoError(Message(MessageKind::kMusicFileAsOutput,
                           {MessageValue::File(fileName), std::string(extension)}),

@@ -37,9 +37,10 @@ struct OutputResult {
   std::vector<std::string> rewrittenInPlace;
 };
 
-// Throws IoError (kMusicFileAsOutput) when `fileName` ends in the extension of the music
-// files that the folder search gathers (".mp3", ".mp4", those of ExtOther; letter case aside),
-// whatever the search options say: a playlist written there would replace a song.
+// Throws IoError (kMusicFileAsOutput) when `fileName` ends in the extension of a music or video
+// file (".mp3", ".mp4", those of kOtherAudioExtensions and kVideoExtensions, and of ExtOther;
+// letter case aside), whatever the search gathers: a playlist written there would replace a song
+// or a film. A playlist's name (".m3u", ".m3u8") is never refused.
 void RefuseMusicFileName(const std::string& fileName, const Settings& settings,
                          PathSyntax syntax = kHostSyntax);
 

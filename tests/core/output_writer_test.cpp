@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/audio_formats.h"
 #include "core/random.h"
 #include "support/io_error.h"
 #include "support/temp_dir.h"
@@ -274,27 +275,31 @@ TEST_F(WriteOutputTest, AFileThatCannotBeWrittenStopsTheOutputBeforeAnyIsReplace
   EXPECT_THROW(MakeM3uOutput(w), IoError);
 }
 
-TEST(RefuseMusicFileName, TheExtensionsTheSearchGathers) {
+// Songs and films are never written over, whatever the search gathers; playlists always may be.
+TEST(RefuseMusicFileName, MusicAndVideoWhateverIsGathered) {
   Settings s;
   s.Extmp3 = false;  // the search options do not matter: a song is a song
-  s.ExtOther = {"flac"};
-  struct {
-    std::string name;
-    bool refused;
-  } cases[] = {
-      {"/m/song1.mp3", true}, {"/m/song1.MP4", true}, {"/m/a.FLAC", true},
-      {"/m/mix.m3u", false},  {"/m/mix.m3u8", false}, {"/m/mix", false},
-      {"/m/mp3", false},      {"/m/a.ogg", false},    {"/m.mp3/mix", false},
+  s.ExtOther = {"dsd", "m3u"};
+  std::vector<std::pair<std::string, bool>> cases = {
+      {"/m/song1.mp3", true}, {"/m/song1.MP4", true},  {"/m/a.FLAC", true}, {"/m/a.dsd", true},
+      {"/m/mix.m3u", false},  {"/m/mix.M3U8", false},  {"/m/mix", false},   {"/m/mp3", false},
+      {"/m.mp3/mix", false},  {"/m/notes.txt", false}, {"/m/mix.", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const std::string_view other : kOtherAudioExtensions) {
+    cases.emplace_back("/m/a." + std::string(other), true);
+  }
+  for (const std::string_view video : kVideoExtensions) {
+    cases.emplace_back("/m/a." + std::string(video), true);
+  }
+  for (const auto& [name, refused] : cases) {
+    SCOPED_TRACE(name);
     try {
-      RefuseMusicFileName(c.name, s);
-      EXPECT_FALSE(c.refused);
+      RefuseMusicFileName(name, s);
+      EXPECT_FALSE(refused);
     } catch (const IoError& e) {
-      EXPECT_TRUE(c.refused);
+      EXPECT_TRUE(refused);
       EXPECT_EQ(e.message().kind(), MessageKind::kMusicFileAsOutput);
-      EXPECT_EQ(e.message().values().at(1).text(), c.name.substr(c.name.rfind('.')));
+      EXPECT_EQ(e.message().values().at(1).text(), name.substr(name.rfind('.')));
     }
   }
 }
@@ -302,15 +307,20 @@ TEST(RefuseMusicFileName, TheExtensionsTheSearchGathers) {
 TEST_F(WriteOutputTest, ASongIsNeverReplaced) {
   Entries(2);
   w.OutputCount = 2;
-  w.OutputFileName = dir.file("song1.mp3");
-  WriteFile(w.OutputFileName, "ID3");
-  for (const bool divide : {false, true}) {
-    w.settings.DividePlaylist = divide;
-    EXPECT_IO_ERROR_NAMING(MakeM3uOutput(w), "will not write a playlist over \"" +
-                                                 w.OutputFileName +
-                                                 "\": \".mp3\" is the extension of music files");
+  w.settings.MakeBackup = false;
+  // flac is not gathered (ExtOther is empty): a FLAC song is a song all the same.
+  for (const char* song : {"song1.mp3", "song2.flac"}) {
+    w.OutputFileName = dir.file(song);
+    WriteFile(w.OutputFileName, "ID3");
+    for (const bool divide : {false, true}) {
+      w.settings.DividePlaylist = divide;
+      const std::string extension = std::string(ExtensionPart(song));
+      EXPECT_IO_ERROR_NAMING(MakeM3uOutput(w), "will not write a playlist over \"" +
+                                                   w.OutputFileName + "\": \"" + extension +
+                                                   "\" is the extension of music files");
+    }
   }
-  EXPECT_EQ(testing::DescribeFolder(dir.path()), "song1.mp3=ID3");
+  EXPECT_EQ(testing::DescribeFolder(dir.path()), "song1.mp3=ID3 song2.flac=ID3");
 }
 
 // A division of 1,000 files that fails late, at one of the last files: nothing is replaced and
