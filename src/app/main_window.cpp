@@ -424,7 +424,9 @@ void TFMain::MFMakem3uClick() {
         const OutputResult result = MakeM3uOutput(workspace_);
         // Most often bare names beside a library in sub-folders: the text points at the path style.
         const UnfindableLines& found = result.unfindable;
-        if (found.count > 0) {
+        if (!result.warnings.empty()) {
+          ShowStatus(InWindowLanguage(result.warnings.front()));
+        } else if (found.count > 0) {
           ShowStatus(
               InWindowLanguage({MessageKind::kUnfindableLinesWritten, {found.count, found.lines}}));
         }
@@ -436,8 +438,9 @@ void TFMain::MFSaveClick() {
   Command([&] {
     const auto files = dialogs_.RunFileDialog(this, SDSaveOriginal);
     if (!files.empty()) {
-      SaveOriginalPlaylist(workspace_.list, files.front(), workspace_.settings, workspace_.syntax,
-                           workspace_);
+      const WriteReport report = SaveOriginalPlaylist(
+          workspace_.list, files.front(), workspace_.settings, workspace_.syntax, workspace_);
+      if (!report.warnings.empty()) ShowStatus(InWindowLanguage(report.warnings.front()));
     }
   });
 }

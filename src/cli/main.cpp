@@ -91,6 +91,11 @@ void NoteRewrittenInPlace(const std::vector<std::string>& files) {
   }
 }
 
+// Tells on standard error what a write could not keep of the files it replaced.
+void WarnOf(const std::vector<Message>& warnings) {
+  for (const Message& warning : warnings) Tell({MessageKind::kWarning, {English(warning)}});
+}
+
 // What the program was doing, for a failure that cannot say it itself (out of memory).
 MessageKind g_doing = MessageKind::kDoingStart;
 
@@ -164,6 +169,15 @@ int Run(const CommandLine& cl) {
           ? *cl.count
           : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(), kMaxOutputCount));
 
+  if (cl.saveList && cl.output) {
+    // A file written twice would be replaced twice, its backup then holding the first text
+    // instead of the file the run found.
+    g_doing = MessageKind::kDoingSave;
+    std::vector<std::string> names = OutputFileNames(FullPath(*cl.output, workingFolder),
+                                                     workspace.OutputCount, workspace.settings);
+    names.insert(names.begin(), FullPath(*cl.saveList, workingFolder));
+    RefuseOneFileTwice(names);
+  }
   g_doing = MessageKind::kDoingPrint;
   if (cl.list) PrintList(workspace.list);
   g_doing = MessageKind::kDoingSave;
@@ -181,6 +195,7 @@ int Run(const CommandLine& cl) {
       }
       WarnOfUnfindableLines(found, file, MessageKind::kUnfindableLines);
       NoteRewrittenInPlace(written.rewrittenInPlace);
+      WarnOf(written.warnings);
     }
   }
   g_doing = MessageKind::kDoingOutput;
@@ -202,6 +217,7 @@ int Run(const CommandLine& cl) {
           result.unfindable, workspace.OutputFileName,
           relative ? MessageKind::kUnfindableLinesSeePathOption : MessageKind::kUnfindableLines);
       NoteRewrittenInPlace(result.rewrittenInPlace);
+      WarnOf(result.warnings);
     }
   }
   return 0;

@@ -96,6 +96,22 @@ void RefuseMusicFileName(const std::string& fileName, const Settings& settings, 
   }
 }
 
+std::vector<std::string> OutputFileNames(const std::string& fileName, int outputCount,
+                                         const Settings& settings, PathSyntax syntax) {
+  if (!settings.DividePlaylist) return {fileName};
+  CheckRange("DivideCount", settings.DivideCount, 1, 32767);
+  CheckRange("FigureCount", settings.FigureCount, 1, 10);
+  if (!DigitCheck(settings, outputCount)) return {};
+  const int total = DividedFileTotal(settings, outputCount);
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(std::max(total, 0)));
+  for (int i = 0; i < total; ++i) {
+    names.push_back(
+        DividedFileName(fileName, settings.StartNumber + i, settings.FigureCount, syntax));
+  }
+  return names;
+}
+
 WriteReport WriteList(const std::string& fileName, std::span<const std::string> lines,
                       const Settings& settings) {
   return WriteTextFile(fileName, FileText(lines, LineEndText(settings.LineEnd)),
@@ -123,7 +139,9 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
   if (!settings.DividePlaylist) {
     checkLines();
     outputList.insert(outputList.begin(), header.begin(), header.end());
-    result.rewrittenInPlace = WriteList(fileName, outputList, settings).rewrittenInPlace;
+    WriteReport report = WriteList(fileName, outputList, settings);
+    result.rewrittenInPlace = std::move(report.rewrittenInPlace);
+    result.warnings = std::move(report.warnings);
     result.files.push_back(fileName);
     result.entries = (outputList.size() - header.size()) / linesPerEntry;
     feedback.ClearStatus();
@@ -166,8 +184,9 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
   std::vector<TextFile> files;
   files.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) files.push_back({result.files[i], texts[i]});
-  result.rewrittenInPlace =
-      WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None).rewrittenInPlace;
+  WriteReport report = WriteTextFiles(files, settings.MakeBackup ? Backup::Keep : Backup::None);
+  result.rewrittenInPlace = std::move(report.rewrittenInPlace);
+  result.warnings = std::move(report.warnings);
   feedback.ClearStatus();
   return result;
 }

@@ -35,6 +35,8 @@ struct OutputResult {
   UnfindableLines unfindable;
   // Files rewritten where they stand, which a kill during the rewrite would have damaged.
   std::vector<std::string> rewrittenInPlace;
+  // What the write could not keep of the files it replaced (WriteReport::warnings).
+  std::vector<Message> warnings;
 };
 
 // Throws IoError (kMusicFileAsOutput) when `fileName` ends in the extension of a music or video
@@ -73,6 +75,11 @@ bool DigitCheck(const Settings& settings, int outputCount);
 // C:\Lists\mix.m3u, 7, 3 gives C:\Lists\mix007.m3u.
 std::string DividedFileName(std::string_view outputFileName, int number, int figureCount,
                             PathSyntax syntax = kHostSyntax);
+
+// The names of the files that WriteOutput writes for `outputCount` entries: `fileName`, or the
+// files of its division (none where the digit check refuses it).
+std::vector<std::string> OutputFileNames(const std::string& fileName, int outputCount,
+                                         const Settings& settings, PathSyntax syntax = kHostSyntax);
 
 // The lines, each followed by `lineEnd`.
 std::string FileText(std::span<const std::string> lines, std::string_view lineEnd = "\r\n");

@@ -52,6 +52,9 @@ constexpr Wording kEnglish[] = {
     {K::kWrittenFolderNotFlushed, "\"{0}\" was written, but its folder could not be flushed"},
     {K::kMusicFileAsOutput,
      "will not write a playlist over \"{0}\": \"{1}\" is the extension of music files"},
+    {K::kSameFileInOneRun,
+     "will not write one file twice in one run: \"{0}\" and \"{1}\" are the same file; nothing "
+     "was written"},
     {K::kNotARegularFile, "not a regular file"},
     {K::kFileLargerThan, "larger than {0} bytes"},
     {K::kFolderAllowsNoNewFile, "its folder allows no new file; nothing was changed"},
@@ -63,6 +66,10 @@ constexpr Wording kEnglish[] = {
      "through a device or FIFO cannot be undone"},
     {K::kNotPutBack, "{0} of the {1} files had been replaced and could not be put back"},
     {K::kAllWritten, "all {0} files were written"},
+    {K::kLinkNotFollowed,
+     "the link \"{0}\" is not followed: it lies in a folder that every user may write to, and "
+     "belongs neither to you nor to the folder's owner"},
+    {K::kOutputBeingWritten, "another run of the program is writing this output; waited {0} s"},
     {K::kNotAnIniKey, "[{0}] {1} cannot be a section and key of an initialisation file"},
     {K::kIniValueWithLineBreak,
      "the value of {1} in [{0}] holds a line break and cannot be stored"},
@@ -83,6 +90,11 @@ constexpr Wording kEnglish[] = {
     {K::kRewrittenInPlace,
      "\"{0}\" was rewritten in place, as its folder takes no new file; had the program been "
      "stopped while it wrote, the file would have been damaged"},
+    {K::kOwnerNotKept,
+     "the owner and group of \"{0}\" ({1}:{2}) could not be kept: it now belongs to {3}:{4}"},
+    {K::kOwnersNotKept,
+     "the owner and group ({2}:{3}) of {0} files, the first \"{1}\", could not be kept: they now "
+     "belong to {4}:{5}"},
     // The exact text of this failure, whatever the language.
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "out of memory"},
@@ -234,6 +246,9 @@ constexpr Wording kJapanese[] = {
     {K::kWrittenFolderNotFlushed,
      "\"{0}\" は書き込みましたが、そのﾌｫﾙﾀﾞの変更をﾃﾞｨｽｸに書き出せませんでした"},
     {K::kMusicFileAsOutput, "\"{0}\" にはﾌﾟﾚｲﾘｽﾄを書き込みません: \"{1}\" は音楽ﾌｧｲﾙの拡張子です"},
+    {K::kSameFileInOneRun,
+     "1 回の実行で同じﾌｧｲﾙに 2 度は書き込みません: \"{0}\" と \"{1}\" は同じﾌｧｲﾙです。何も書き込"
+     "んでいません"},
     {K::kNotARegularFile, "通常のﾌｧｲﾙではありません"},
     {K::kFileLargerThan, "{0} ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
     {K::kFolderAllowsNoNewFile, "ﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れません。何も変更していません"},
@@ -245,6 +260,10 @@ constexpr Wording kJapanese[] = {
      "への書き込みは元に戻せません"},
     {K::kNotPutBack, "{1} 個のﾌｧｲﾙのうち {0} 個は置き換えた後、元に戻せませんでした"},
     {K::kAllWritten, "{0} 個のﾌｧｲﾙはすべて書き込みました"},
+    {K::kLinkNotFollowed,
+     "ﾘﾝｸ \"{0}\" はたどりません: 誰でも書き込めるﾌｫﾙﾀﾞにあり、所有者があなたでもﾌｫﾙﾀﾞの所有者で"
+     "もありません"},
+    {K::kOutputBeingWritten, "ﾌﾟﾛｸﾞﾗﾑの別の実行がこの出力を書き込んでいます。{0} 秒待ちました"},
     {K::kNotAnIniKey, "[{0}] {1} は初期化ﾌｧｲﾙのｾｸｼｮﾝとｷｰにできません"},
     {K::kIniValueWithLineBreak, "[{0}] の {1} の値は改行を含むため保存できません"},
     {K::kIncludesTooDeep, "ﾌﾟﾚｲﾘｽﾄ \"{1}\" でｲﾝｸﾙｰﾄﾞの入れ子が {0} 段を超えています"},
@@ -263,6 +282,11 @@ constexpr Wording kJapanese[] = {
     {K::kRewrittenInPlace,
      "\"{0}\" はﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れないため、その場で書き直しました。書き込みの途中で"
      "止められていれば、ﾌｧｲﾙは壊れていました"},
+    {K::kOwnerNotKept,
+     "\"{0}\" の所有者とｸﾞﾙｰﾌﾟ ({1}:{2}) を保てませんでした。今は {3}:{4} のﾌｧｲﾙです"},
+    {K::kOwnersNotKept,
+     "{0} 個のﾌｧｲﾙ (最初は \"{1}\") の所有者とｸﾞﾙｰﾌﾟ ({2}:{3}) を保てませんでした。今は {4}:{5} "
+     "のﾌｧｲﾙです"},
     {K::kInvalidWindowHandle, "Invalidate Window Handle in FileDrop"},
     {K::kOutOfMemory, "ﾒﾓﾘが不足しています"},
     {K::kUnknownFailure, "不明なｴﾗｰが発生しました"},

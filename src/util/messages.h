@@ -43,6 +43,7 @@ enum class MessageKind {
   kCannotWriteTo,
   kWrittenFolderNotFlushed,
   kMusicFileAsOutput,
+  kSameFileInOneRun,
   // Reasons of the program's own, and notes, that follow a file failure.
   kNotARegularFile,
   kFileLargerThan,
@@ -53,6 +54,8 @@ enum class MessageKind {
   kPartlyWritten,
   kNotPutBack,
   kAllWritten,
+  kLinkNotFollowed,
+  kOutputBeingWritten,
   // Initialisation files.
   kNotAnIniKey,
   kIniValueWithLineBreak,
@@ -69,6 +72,9 @@ enum class MessageKind {
   kNamesWithLineBreak,
   // The command line's notes.
   kRewrittenInPlace,
+  // What a write could not keep of a file it replaced (WriteReport's warnings).
+  kOwnerNotKept,
+  kOwnersNotKept,
   // The window.
   kInvalidWindowHandle,
   kOutOfMemory,

@@ -1,12 +1,12 @@
 #include "util/safe_write.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -16,14 +16,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
-#include <random>
+#include <set>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "util/errors.h"
 #include "util/filedir.h"
+#include "util/write_locks.h"
 
 namespace quillarno {
 namespace {
@@ -33,17 +37,9 @@ constexpr auto npos = std::string_view::npos;
 // Links followed from an output name before it counts as a loop, as the system counts them.
 constexpr int kMaxLinks = 40;
 
-constexpr std::string_view kTemporaryPrefix = ".quillarno-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr std::string_view kLockSuffix = ".lock";
-
-// What runs that ended without removing their files left is removed only once it is this old,
-// even when no lock holds it: a run on another host may hold a lock that this host cannot see,
-// and a run that has just made its lock file may not have locked it yet.
-constexpr std::int64_t kLeftoverSeconds = 5 * 60;
-
-// The length of the random name that tells the files of one run.
-constexpr std::size_t kRunNameLength = 12;
+// The access rights of every temporary file until its text is in it: none for group and others,
+// whatever the file becomes.
+constexpr mode_t kPrivateMode = 0600;
 
 WriteStepHook& StepHook() {
   static WriteStepHook hook;
@@ -91,144 +87,21 @@ std::string FolderOf(std::string_view path) {
   return folder.empty() ? std::string(".") : std::string(folder);
 }
 
-// A name of the program's own files in a folder: ".quillarno-RUN.lock", the lock of the run RUN,
-// or ".quillarno-RUN-N.tmp", one of its temporary files (earlier versions named a temporary
-// ".quillarno-PID-XXXXXXXX.tmp", which reads as a temporary of the run PID).
-struct OwnName {
-  std::string_view run;
-  bool lock = false;
-};
-
-bool IsRunNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-bool AllRunNameChars(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsRunNameChar);
+// The process's file mode creation mask. The kernel tells it in /proc without changing it; only
+// where /proc is missing is it read by setting it, for a moment, to what it was.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:"))
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
 }
 
-std::optional<OwnName> ParseOwnName(std::string_view name) {
-  if (!name.starts_with(kTemporaryPrefix)) return std::nullopt;
-  name.remove_prefix(kTemporaryPrefix.size());
-  OwnName own;
-  if (name.ends_with(kLockSuffix)) {
-    own.lock = true;
-    name.remove_suffix(kLockSuffix.size());
-  } else if (name.ends_with(kTemporarySuffix)) {
-    name.remove_suffix(kTemporarySuffix.size());
-  } else {
-    return std::nullopt;
-  }
-  const std::size_t dash = name.find('-');
-  own.run = name.substr(0, dash);
-  if (own.run.size() > kRunNameLength || !AllRunNameChars(own.run)) return std::nullopt;
-  if (own.lock != (dash == npos)) return std::nullopt;
-  if (!own.lock && !AllRunNameChars(name.substr(dash + 1))) return std::nullopt;
-  return own;
-}
-
-// Removes the files that ended runs left in `folder`: those of a run whose lock file no lock
-// holds, or that has none, once the newest of them is kLeftoverSeconds older than `now` (a time
-// of the folder's own file system, so that another host's clock does not count).
-void RemoveLeftovers(const std::string& folder, std::string_view ownRun, std::int64_t now) {
-  const FolderPtr dir = OpenFolder(folder);
-  if (!dir) return;
-  const int dirFd = ::dirfd(dir.get());
-  struct Run {
-    bool hasLock = false;
-    std::int64_t newest = 0;  // the lock's time when there is one
-    std::vector<std::string> temporaries;
-  };
-  std::map<std::string, Run, std::less<>> runs;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const auto own = ParseOwnName(entry->d_name);
-    if (!own || own->run == ownRun) continue;
-    struct stat st {};
-    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-      continue;
-    }
-    Run& run = runs[std::string(own->run)];
-    const std::int64_t time = st.st_mtim.tv_sec;
-    if (own->lock) {
-      run.hasLock = true;
-      run.newest = time;
-    } else {
-      if (!run.hasLock) run.newest = std::max(run.newest, time);
-      run.temporaries.emplace_back(entry->d_name);
-    }
-  }
-  for (const auto& [name, run] : runs) {
-    if (now - run.newest < kLeftoverSeconds) continue;
-    Descriptor lock;
-    const std::string lockName = std::string(kTemporaryPrefix) + name + std::string(kLockSuffix);
-    if (run.hasLock) {
-      lock = Descriptor(::openat(dirFd, lockName.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-      // A shared lock needs no right to write the file; it is refused while the run holds its
-      // own. Where the file system has no locks, the age alone has decided.
-      if (lock.get() >= 0 && ::flock(lock.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        continue;
-      }
-    }
-    for (const std::string& temporary : run.temporaries) {
-      ::unlinkat(dirFd, temporary.c_str(), 0);
-    }
-    if (run.hasLock) ::unlinkat(dirFd, lockName.c_str(), 0);
-  }
-}
-
-// The locks of one write, one in each folder where it makes files of its own: while a lock file
-// of the run is locked, no other run removes the run's files, whatever process or host it runs
-// on. The lock files go when the write ends.
-class RunLocks {
- public:
-  RunLocks() {
-    std::random_device random;
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (std::size_t i = 0; i < kRunNameLength; ++i) run_ += kChars[random() % (sizeof kChars - 1)];
-  }
-  ~RunLocks() {
-    for (const Held& held : held_) ::unlink(held.name.c_str());
-  }
-  RunLocks(const RunLocks&) = delete;
-  RunLocks& operator=(const RunLocks&) = delete;
-
-  // Makes sure that the run holds its lock in `folder` (a folder part: "" or ending in the
-  // separator); the first time, what ended runs left there is removed. Returns 0 or the error
-  // code of the lock file that cannot be made.
-  int Hold(std::string_view folder) {
-    for (const Held& held : held_) {
-      if (held.folder == folder) return 0;
-    }
-    std::string name =
-        std::string(folder) + std::string(kTemporaryPrefix) + run_ + std::string(kLockSuffix);
-    Descriptor fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return errno;
-    // Where the file system has no locks, the age of the files protects them.
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    struct stat st {};
-    const bool dated = ::fstat(fd.get(), &st) == 0;
-    held_.push_back({std::string(folder), std::move(name), std::move(fd)});
-    if (dated) RemoveLeftovers(FolderOf(folder), run_, st.st_mtim.tv_sec);
-    return 0;
-  }
-
-  // A name for a new file of the run in `folder`, which the run holds.
-  std::string TemporaryName(std::string_view folder) {
-    return std::string(folder) + std::string(kTemporaryPrefix) + run_ + "-" +
-           std::to_string(++count_) + std::string(kTemporarySuffix);
-  }
-
- private:
-  struct Held {
-    std::string folder, name;
-    Descriptor fd;
-  };
-  std::string run_;
-  std::uint64_t count_ = 0;
-  std::vector<Held> held_;
-};
-
-// Creates a new temporary file of the run in `folder`; returns its descriptor, or -1 with errno
-// set.
+// Creates a new temporary file of the run in `folder`, open to its owner alone; returns its
+// descriptor, or -1 with errno set.
 int CreateTemporary(RunLocks& locks, std::string_view folder, std::string& name) {
   if (const int error = locks.Hold(folder)) {
     errno = error;
@@ -236,7 +109,7 @@ int CreateTemporary(RunLocks& locks, std::string_view folder, std::string& name)
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = locks.TemporaryName(folder);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -290,9 +163,12 @@ struct Target {
   const TextFile* file = nullptr;
   std::string path;  // the file replaced: the name, or the file its links lead to
   Way way = Way::kReplace;
-  bool append = false;        // through a descriptor's link: after what it holds
-  bool exists = false;        // a regular file stands at `path`
-  mode_t mode = 0;            // its permission bits
+  bool append = false;  // through a descriptor's link: after what it holds
+  bool exists = false;  // a regular file stands at `path`
+  mode_t mode = 0;      // its permission bits
+  uid_t owner = 0;      // its owner and group
+  gid_t group = 0;
+  FileIdentity identity;      // its device and inode
   std::string backup;         // the backup to be made of it: empty for none
   bool olderBackup = false;   // a file stands at `backup`
   bool backupIsFile = false;  // ... and it is the file itself, under a second name
@@ -309,7 +185,27 @@ struct Target {
   bool replaced = false;    // `path` holds the new text
   bool lost = false;        // replaced with no way back
   bool stranded = false;    // could not be put back: what is kept for it stays
+  // The owner and group that the new file has where those of the old one could not be kept.
+  std::optional<std::pair<uid_t, gid_t>> ownerNotKept;
 };
+
+// The kernel's rule for the links in a folder that every user may write to and from which only
+// the owners delete (sticky, as /tmp): such a link is followed only when it belongs to the user
+// who follows it or to the folder's owner, so that another user's link cannot lead a write to a
+// file of that user's choosing. Applied whether or not the system applies it to its own lookups
+// (fs.protected_symlinks).
+void RefuseForeignLink(const std::string& link, const struct stat& st,
+                       const std::string& fileName) {
+  if (st.st_uid == ::geteuid()) return;
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) {
+    throw IoError(MessageKind::kCannotCreateFile, fileName, errno);
+  }
+  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return;
+  if (folder.st_uid == st.st_uid) return;
+  throw IoError(MessageKind::kCannotWriteFile, fileName,
+                Message(MessageKind::kLinkNotFollowed, {MessageValue::File(link)}));
+}
 
 // Follows the links from the file name to what the write must replace or write through, and
 // refuses a backup that cannot be made before anything is written.
@@ -331,6 +227,7 @@ Target Resolve(const TextFile& file, Backup backup) {
     }
     if (S_ISLNK(st.st_mode)) {
       if (links == kMaxLinks) throw IoError(MessageKind::kCannotCreateFile, fileName, ELOOP);
+      RefuseForeignLink(path, st, fileName);
       // /dev/stdout and the like: the link names an open file of a process, whatever it is.
       if (OnProcFileSystem(FolderOf(path))) {
         target.path = fileName;
@@ -353,6 +250,9 @@ Target Resolve(const TextFile& file, Backup backup) {
     }
     target.exists = true;
     target.mode = st.st_mode & 07777;
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
+    target.identity = {st.st_dev, st.st_ino};
     std::string backupName = BackupName(target.path);
     // A file that is its own backup name is simply replaced.
     if (backup == Backup::Keep && backupName != target.path) {
@@ -409,10 +309,35 @@ void KeepOldFile(Target& target, RunLocks& locks) {
   if (!target.keep.empty()) Step(WriteStep::OldFileLinked, fileName);
 }
 
+// Gives a temporary that holds its text the owner and group of the file it replaces, where the
+// system allows it (root; another user the group, when it is one of the group's members), then
+// its final mode: the old file's, or `newFileMode` for a new file. Where the group cannot be kept,
+// the group's rights become those of others, as the new group may hold users the old one did
+// not. Returns 0 or the error code.
+int TakeOver(int fd, Target& target, mode_t createdMode, mode_t newFileMode) {
+  if (!target.exists)
+    return newFileMode == createdMode || ::fchmod(fd, newFileMode) == 0 ? 0 : errno;
+  mode_t mode = target.mode;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if ((st.st_uid != target.owner || st.st_gid != target.group) &&
+      ::fchown(fd, target.owner, target.group) != 0) {
+    if (st.st_gid != target.group && ::fchown(fd, static_cast<uid_t>(-1), target.group) == 0) {
+      st.st_gid = target.group;
+    }
+    if (st.st_uid != target.owner || st.st_gid != target.group) {
+      target.ownerNotKept = {st.st_uid, st.st_gid};
+    }
+    if (st.st_gid != target.group) mode = (mode & ~S_IRWXG) | ((mode & S_IRWXO) << 3);
+  }
+  return mode == createdMode || ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
 // Puts the text into a new temporary file beside the target; `flush` flushes it at once. Where
 // the folder allows no new file the target is marked to be rewritten in place, which needs a
-// file there and no backup.
-void WriteTemporary(Target& target, RunLocks& locks, bool flush) {
+// file there and no backup. The temporary is its owner's alone until it holds the whole text, and
+// has its final owner and mode before it takes the file's name.
+void WriteTemporary(Target& target, RunLocks& locks, bool flush, mode_t umask) {
   const std::string& fileName = target.file->name;
   // Without a backup the file itself is rewritten, which its access rights must allow; with one
   // it is moved aside first, which only the folder's rights decide.
@@ -437,15 +362,14 @@ void WriteTemporary(Target& target, RunLocks& locks, bool flush) {
     }
     throw IoError(MessageKind::kCannotCreateFile, fileName, error);
   }
-  if (target.exists) ::fchmod(fd.get(), target.mode);
   int error = WriteAll(fd.get(), target.file->text);
-  if (error == 0 && flush) {
+  if (error == 0) {
     Step(WriteStep::TemporaryWritten, fileName);
-    if (::fdatasync(fd.get()) != 0) error = errno;
+    error = TakeOver(fd.get(), target, kPrivateMode & ~umask, 0666 & ~umask);
   }
+  if (error == 0 && flush && ::fdatasync(fd.get()) != 0) error = errno;
   if (const int closeError = fd.Close(); error == 0) error = closeError;
   if (error != 0) throw IoError(MessageKind::kCannotWriteFile, fileName, error);
-  if (!flush) Step(WriteStep::TemporaryWritten, fileName);
 }
 
 // A folder of a batch, and the first file of the batch that lies in it (which its errors name).
@@ -519,7 +443,7 @@ void WriteThrough(Target& target) {
 // it receives the whole old content.
 void WriteInPlace(const Target& target, std::string_view text, std::string* old) {
   const std::string& fileName = target.file->name;
-  Descriptor fd(::open(target.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  Descriptor fd(::open(target.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) throw IoError(MessageKind::kCannotOpenFile, fileName, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw IoError(MessageKind::kCannotReadFile, fileName, errno);
@@ -658,6 +582,8 @@ class TemporaryGuard {
   TemporaryGuard& operator=(const TemporaryGuard&) = delete;
 
   static void RemoveTemporaries(Target& t) {
+    // A second name of the old file that became its backup is gone already.
+    if (t.backupMade) t.keep.clear();
     for (std::string* name : {&t.temporary, &t.keep, &t.olderKept}) {
       if (!name->empty()) ::unlink(name->c_str());
       name->clear();
@@ -667,6 +593,157 @@ class TemporaryGuard {
  private:
   std::vector<Target>& targets_;
 };
+
+// True when a folder holds files that are replaced by renames, so that a lock file may stand in
+// it: not /dev (devtmpfs) nor /proc, which hold devices and descriptors' links, written through.
+bool HoldsFiles(const std::string& folder, const struct stat& devices) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev == devices.st_dev) {
+    return false;
+  }
+  struct statfs fs {};
+  return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type != PROC_SUPER_MAGIC;
+}
+
+// Holds the outputs of the files by their names, before the write looks at what the names stand
+// for (OutputLocks), in the order of their keys so that two runs never wait for each other in a
+// circle. Names in /dev and /proc are left to HoldOutputs.
+void HoldOutputsByName(std::span<const TextFile> files, OutputLocks& outputs) {
+  std::map<OutputKey, const TextFile*> wanted;
+  for (const TextFile& file : files) wanted.try_emplace(OutputKeyOf(file.name), &file);
+  struct stat devices {};
+  if (::stat("/dev", &devices) != 0) devices.st_dev = 0;
+  std::map<std::string, bool, std::less<>> folders;
+  for (const auto& [key, file] : wanted) {
+    const std::string folder = FolderOf(key.folder);
+    auto found = folders.find(folder);
+    if (found == folders.end()) found = folders.emplace(folder, HoldsFiles(folder, devices)).first;
+    if (found->second) outputs.Hold(key, file->name, file->name);
+  }
+}
+
+// Holds the outputs that the targets written as files lead to where their names did not hold
+// them (links to another folder or name, /dev), and resolves those targets again: what another
+// run changed until its write ended counts. A link that now leads elsewhere holds that output
+// too.
+void HoldOutputs(std::vector<Target>& targets, OutputLocks& outputs, Backup backup) {
+  for (int round = 0; round <= kMaxLinks; ++round) {
+    std::map<OutputKey, std::vector<Target*>> wanted;
+    for (Target& t : targets) {
+      if (t.way == Way::kThrough) continue;
+      OutputKey key = OutputKeyOf(t.path);
+      if (!outputs.Holds(key)) wanted[std::move(key)].push_back(&t);
+    }
+    if (wanted.empty()) return;
+    for (const auto& [key, held] : wanted) {
+      outputs.Hold(key, held.front()->path, held.front()->file->name);
+    }
+    for (const auto& [key, held] : wanted) {
+      for (Target* t : held) *t = Resolve(*t->file, backup);
+    }
+  }
+}
+
+// What tells one file from another as the writer writes it: the device and inode of a file that
+// exists; of one that does not, its folder's and its name (the path itself where the folder is
+// missing too).
+struct FileKey {
+  std::uint64_t device = 0, inode = 0;
+  std::string_view name;
+  bool operator==(const FileKey&) const = default;
+};
+
+struct FileKeyHash {
+  std::size_t operator()(const FileKey& key) const {
+    return std::hash<std::string_view>()(key.name) ^ (key.inode * 0x9E3779B97F4A7C15u) ^ key.device;
+  }
+};
+
+// Refuses two targets that are one file, before anything is written: the second write would
+// replace the first, and its backup the first's. Devices and FIFOs are written through and left
+// out.
+void RefuseRepeats(const std::vector<Target>& targets) {
+  std::unordered_map<FileKey, const Target*, FileKeyHash> seen;
+  seen.reserve(targets.size());
+  std::optional<std::string_view> folder;  // the folder of the last new file, and its identity
+  std::optional<FileIdentity> folderIdentity;
+  for (const Target& t : targets) {
+    if (t.way == Way::kThrough) continue;
+    FileKey key{t.identity.device, t.identity.inode, {}};
+    if (!t.exists) {
+      if (FolderPart(t.path) != folder) {
+        folder = FolderPart(t.path);
+        struct stat st {};
+        folderIdentity = ::stat(FolderOf(*folder).c_str(), &st) == 0
+                             ? std::optional(FileIdentity{st.st_dev, st.st_ino})
+                             : std::nullopt;
+      }
+      key = folderIdentity
+                ? FileKey{folderIdentity->device, folderIdentity->inode, FileNamePart(t.path)}
+                : FileKey{0, 0, t.path};
+    }
+    const auto [first, added] = seen.emplace(key, &t);
+    if (!added) {
+      const std::string& name = t.file->name;
+      throw IoError(
+          Message(MessageKind::kSameFileInOneRun,
+                  {MessageValue::File(first->second->file->name), MessageValue::File(name)}),
+          name, 0);
+    }
+  }
+}
+
+// A user's or a group's name, or its number where it has none.
+std::string UserName(uid_t uid) {
+  passwd entry{}, *found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  group entry{}, *found = nullptr;
+  char buffer[4096];
+  if (::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+    return found->gr_name;
+  }
+  return std::to_string(gid);
+}
+
+// The warnings of the files whose owner and group could not be kept: one for each pair of old
+// and new owners, naming the first such file and counting the others.
+std::vector<Message> OwnerWarnings(const std::vector<Target>& targets) {
+  struct Change {
+    const Target* first;
+    std::size_t count = 0;
+  };
+  std::map<std::tuple<uid_t, gid_t, uid_t, gid_t>, Change> changes;
+  for (const Target& t : targets) {
+    if (!t.ownerNotKept) continue;
+    Change& change =
+        changes
+            .try_emplace({t.owner, t.group, t.ownerNotKept->first, t.ownerNotKept->second},
+                         Change{&t})
+            .first->second;
+    ++change.count;
+  }
+  std::vector<Message> warnings;
+  for (const auto& [owners, change] : changes) {
+    const auto& [oldOwner, oldGroup, newOwner, newGroup] = owners;
+    std::vector<MessageValue> values = {MessageValue::File(change.first->file->name),
+                                        UserName(oldOwner), GroupName(oldGroup), UserName(newOwner),
+                                        GroupName(newGroup)};
+    if (change.count == 1) {
+      warnings.emplace_back(MessageKind::kOwnerNotKept, std::move(values));
+    } else {
+      values.insert(values.begin(), change.count);
+      warnings.emplace_back(MessageKind::kOwnersNotKept, std::move(values));
+    }
+  }
+  return warnings;
+}
 
 }  // namespace
 
@@ -689,15 +766,20 @@ WriteReport WriteTextFiles(std::span<const TextFile> files, Backup backup) {
   std::vector<Target> targets;
   targets.reserve(files.size());
   // Declared first, so that the locks go last, once the run's files are gone.
+  OutputLocks outputs;
   RunLocks locks;
   TemporaryGuard guard(targets);
   try {
+    HoldOutputsByName(files, outputs);
     for (const TextFile& file : files) targets.push_back(Resolve(file, backup));
+    HoldOutputs(targets, outputs, backup);
+    RefuseRepeats(targets);
     for (Target& t : targets) {
       if (t.way == Way::kThrough) OpenThrough(t);
     }
+    const mode_t umask = CurrentUmask();
     for (Target& t : targets) {
-      if (t.way == Way::kReplace) WriteTemporary(t, locks, single);
+      if (t.way == Way::kReplace) WriteTemporary(t, locks, single, umask);
     }
     if (!single) FlushTemporaries(targets);
     if (!targets.empty()) Step(WriteStep::TemporariesFlushed, targets.back().file->name);
@@ -726,6 +808,7 @@ WriteReport WriteTextFiles(std::span<const TextFile> files, Backup backup) {
       }
       Step(WriteStep::Replaced, t->file->name);
     }
+    report.warnings = OwnerWarnings(targets);
   } catch (const IoError& e) {
     std::size_t notPutBack = 0;
     for (auto t = regular.rbegin(); t != regular.rend(); ++t) {
@@ -766,6 +849,16 @@ WriteReport WriteTextFiles(std::span<const TextFile> files, Backup backup) {
   }
   if (notFlushed) throw failure(*notFlushed, Message(MessageKind::kAllWritten, {targets.size()}));
   return report;
+}
+
+void RefuseOneFileTwice(std::span<const std::string> fileNames) {
+  std::vector<TextFile> files;
+  files.reserve(fileNames.size());
+  for (const std::string& name : fileNames) files.push_back({name, {}});
+  std::vector<Target> targets;
+  targets.reserve(files.size());
+  for (const TextFile& file : files) targets.push_back(Resolve(file, Backup::None));
+  RefuseRepeats(targets);
 }
 
 void SetWriteStepHook(WriteStepHook hook) { StepHook() = std::move(hook); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/messages.h"
 #include "util/path_parts.h"
 
 namespace quillarno {
@@ -27,6 +28,9 @@ struct WriteReport {
   // The files rewritten where they stand, because their folder takes no new file: a crash or a
   // kill while such a file is rewritten leaves it damaged.
   std::vector<std::string> rewrittenInPlace;
+  // What the write could not keep of the files it replaced (kOwnerNotKept, kOwnersNotKept), for
+  // the front ends to tell.
+  std::vector<Message> warnings;
 };
 
 // Writes `text` (bytes, unchanged) as the whole content of `fileName`.
@@ -39,10 +43,15 @@ struct WriteReport {
 //   replacement; where no hard link can be made, the file is renamed to its backup just before).
 //   A backup that cannot be made (its name is a folder or immutable, the rename fails) fails the
 //   write before the file is replaced; a file that is its own backup name is simply replaced.
-//   The replaced file's permission bits carry over; without a backup, a file the user may not
-//   write is refused, and so is an immutable or append-only file.
+//   The temporary is open to its owner alone until it holds the whole text; before it takes the
+//   name it gets the replaced file's permission bits, owner and group (owner and group where the
+//   system allows it: the report's warnings tell where not, and a group that is not kept gets no
+//   more rights than others), or, for a new file, 0666 less the umask. Without a backup, a file
+//   the user may not write is refused, and so is an immutable or append-only file.
 // - a symbolic link: the file it leads to is replaced in the same way, beside that file (and its
-//   backup made there); the link stays.
+//   backup made there); the link stays. As the kernel's protected_symlinks rule has it, a link in
+//   a sticky folder that every user may write to (/tmp) is followed only when it belongs to the
+//   user or to the folder's owner; another is refused, and so is a dangling one (kLinkNotFollowed).
 // - a device, a FIFO, a socket, or a descriptor's link such as /dev/stdout: it is opened for
 //   writing as it is (which a socket refuses; a FIFO that no program reads fails at once) and the
 //   text written through it; nothing is renamed and no backup is made.
@@ -50,12 +59,13 @@ struct WriteReport {
 // Where no temporary file can be made in the folder for lack of rights, the file is rewritten in
 // place: with a backup asked for, that is refused and nothing changes; without one, the old
 // bytes come back when the new text cannot be wholly written, but a kill during the rewrite
-// leaves the file damaged (the report names it). The write holds a lock in each folder where it
-// makes temporary files; temporary files that no lock holds and that are older than a few
-// minutes, left by runs that ended without removing them, are removed. Throws IoError naming the
-// file when it cannot be created or written; the existing file and its backup are then as they
-// were. A folder that cannot be flushed once the file is in place is an IoError of the kind
-// kWrittenFolderNotFlushed.
+// leaves the file damaged (the report names it). A write is the one writer of its output
+// (OutputLocks: a division and the file it is divided from are one output): it waits for another
+// run's write of it up to OutputLockWait() and then fails (kOutputBeingWritten). It holds a lock
+// of its run in each folder where it makes temporary files (RunLocks), and removes what killed
+// runs left there. Throws IoError naming the file when it cannot be created or written; the
+// existing file and its backup are then as they were. A folder that cannot be flushed once the
+// file is in place is an IoError of the kind kWrittenFolderNotFlushed.
 WriteReport WriteTextFile(const std::string& fileName, std::string_view text,
                           Backup backup = Backup::Keep);
 
@@ -74,7 +84,15 @@ struct TextFile {
 // writing cannot be undone, are opened before anything is written and written after every other
 // file is in place; a failure there leaves the other files replaced, and says so
 // (kPartlyWritten).
+// Two names that lead to one file (the same device and inode, or the same folder and name for a
+// file still to be made; devices and FIFOs aside) are refused before anything is written
+// (kSameFileInOneRun).
 WriteReport WriteTextFiles(std::span<const TextFile> files, Backup backup = Backup::Keep);
+
+// Refuses, as WriteTextFiles does, names of which two lead to one file, for a caller that writes
+// them in several writes: throws IoError (kSameFileInOneRun) naming the later one; and any
+// failure that following the names meets (a link that is not followed, a folder).
+void RefuseOneFileTwice(std::span<const std::string> fileNames);
 
 // The steps of a replacement, for tests that stop or fail a write between two of them.
 enum class WriteStep {

@@ -748,6 +748,23 @@ TEST_F(CliTest, APlaylistTooLargeIsToldSoWhateverTheMemory) {
                        "\" expands to more than 10000000 lines or 1024 MB with its includes\n");
 }
 
+// One run writes a file once: a saved list that is the output, or one of its division's files,
+// is refused before anything is written, so that the output's backup keeps the file it replaced.
+TEST_F(CliTest, ASavedListThatIsAnOutputIsRefused) {
+  WriteFile(In("work/F.m3u"), "original");
+  Result r = Run({"-q", "--save-list", "F.m3u", "-o", "F.m3u", In("Music")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillarno-cli: will not write one file twice in one run: \"" +
+                       In("work/F.m3u") + "\" and \"" + In("work/F.m3u") +
+                       "\" are the same file; nothing was written\n");
+  r = Run({"--save-list", "out/mix2.m3u", "--divide-list", "1", "-o", "out/mix.m3u", In("Music")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"" + In("work/out/mix2.m3u") + "\" are the same file"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(testing::DescribeFolder(In("work")), "F.m3u=original out/");
+  EXPECT_EQ(ListFolder(In("work/out")), "");
+}
+
 TEST_F(CliTest, QuietHelpAndVersion) {
   Result r = Run({"-q", "-o", "mix.m3u", In("Music")});
   EXPECT_EQ(r.status, 0);

@@ -17,7 +17,7 @@
 
 namespace quillarno::testing {
 
-bool RunUnprivileged(const std::function<void()>& body) {
+bool RunUnprivileged(const std::function<void()>& body, const std::vector<gid_t>& groups) {
   if (::geteuid() != 0) {
     body();
     return true;
@@ -29,7 +29,10 @@ bool RunUnprivileged(const std::function<void()>& body) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+        ::setuid(uid) != 0) {
+      ::_exit(3);
+    }
     try {
       body();
     } catch (const std::exception& e) {

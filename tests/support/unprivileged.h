@@ -2,15 +2,19 @@
 // Tests of access rights, which do not bind root, and of a full disk, which needs a small file
 // system of its own.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillarno::testing {
 
 // Runs `body` as a user whom access rights bind: directly when the tests run as one; as root, in
-// a child process that has switched to the user "nobody", whose failures fail the calling test.
-// Returns false, having run nothing, when there is no such user to switch to.
-bool RunUnprivileged(const std::function<void()>& body);
+// a child process that has switched to the user "nobody", a member of `groups` besides its own,
+// whose failures fail the calling test. Returns false, having run nothing, when there is no such
+// user to switch to.
+bool RunUnprivileged(const std::function<void()>& body, const std::vector<gid_t>& groups = {});
 
 // A tmpfs of `bytes` mounted on an empty folder for the object's lifetime. Mounting needs root;
 // mounted() tells whether it worked.

@@ -122,6 +122,11 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kMusicFileAsOutput, {"/m/song1.mp3", ".mp3"}},
        "will not write a playlist over \"/m/song1.mp3\": \".mp3\" is the extension of music files",
        "\"/m/song1.mp3\" にはﾌﾟﾚｲﾘｽﾄを書き込みません: \".mp3\" は音楽ﾌｧｲﾙの拡張子です"},
+      {{K::kSameFileInOneRun, {"/l/F.m3u", "/l/F.m3u"}},
+       "will not write one file twice in one run: \"/l/F.m3u\" and \"/l/F.m3u\" are the same "
+       "file; nothing was written",
+       "1 回の実行で同じﾌｧｲﾙに 2 度は書き込みません: \"/l/F.m3u\" と \"/l/F.m3u\" は同じﾌｧｲﾙで"
+       "す。何も書き込んでいません"},
       {{K::kNotARegularFile}, "not a regular file", "通常のﾌｧｲﾙではありません"},
       {{K::kFileLargerThan, {1024}}, "larger than 1024 bytes", "1024 ﾊﾞｲﾄより大きいﾌｧｲﾙです"},
       {{K::kFolderAllowsNoNewFile},
@@ -145,6 +150,14 @@ TEST(Messages, EachKindInBothLanguages) {
        "1 of the 3 files had been replaced and could not be put back",
        "3 個のﾌｧｲﾙのうち 1 個は置き換えた後、元に戻せませんでした"},
       {{K::kAllWritten, {3}}, "all 3 files were written", "3 個のﾌｧｲﾙはすべて書き込みました"},
+      {{K::kLinkNotFollowed, {"/tmp/mix.m3u"}},
+       "the link \"/tmp/mix.m3u\" is not followed: it lies in a folder that every user may write "
+       "to, and belongs neither to you nor to the folder's owner",
+       "ﾘﾝｸ \"/tmp/mix.m3u\" はたどりません: 誰でも書き込めるﾌｫﾙﾀﾞにあり、所有者があなたでもﾌｫﾙﾀﾞ"
+       "の所有者でもありません"},
+      {{K::kOutputBeingWritten, {10}},
+       "another run of the program is writing this output; waited 10 s",
+       "ﾌﾟﾛｸﾞﾗﾑの別の実行がこの出力を書き込んでいます。10 秒待ちました"},
       {{K::kNotAnIniKey, {"Position", "=x"}},
        "[Position] =x cannot be a section and key of an initialisation file",
        "[Position] =x は初期化ﾌｧｲﾙのｾｸｼｮﾝとｷｰにできません"},
@@ -172,6 +185,16 @@ TEST(Messages, EachKindInBothLanguages) {
        "been stopped while it wrote, the file would have been damaged",
        "\"/l/mix.m3u\" はﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れないため、その場で書き直しました。書き込みの途中"
        "で止められていれば、ﾌｧｲﾙは壊れていました"},
+      {{K::kOwnerNotKept, {"/l/mix.m3u", "bob", "secret", "bob", "users"}},
+       "the owner and group of \"/l/mix.m3u\" (bob:secret) could not be kept: it now belongs to "
+       "bob:users",
+       "\"/l/mix.m3u\" の所有者とｸﾞﾙｰﾌﾟ (bob:secret) を保てませんでした。今は bob:users のﾌｧｲﾙ"
+       "です"},
+      {{K::kOwnersNotKept, {3, "/l/mix1.m3u", "bob", "secret", "bob", "users"}},
+       "the owner and group (bob:secret) of 3 files, the first \"/l/mix1.m3u\", could not be "
+       "kept: they now belong to bob:users",
+       "3 個のﾌｧｲﾙ (最初は \"/l/mix1.m3u\") の所有者とｸﾞﾙｰﾌﾟ (bob:secret) を保てませんでした。"
+       "今は bob:users のﾌｧｲﾙです"},
       {{K::kInvalidWindowHandle},
        "Invalidate Window Handle in FileDrop",
        "Invalidate Window Handle in FileDrop"},

@@ -18,12 +18,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "support/io_error.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "util/errors.h"
+#include "util/write_locks.h"
 
 namespace quillarno {
 namespace {
@@ -228,6 +230,147 @@ TEST(WriteTextFileRights, ABackupWithoutAHardLinkIsMadeByRenaming) {
   });
 }
 
+// The kernel's rule for links in a sticky folder that every user may write to, applied by the
+// writer itself: such a link is followed only when it belongs to the writer or to the folder's
+// owner. The folder is root's, as /tmp is; the planted links belong to another user.
+TEST(WriteTextFileRights, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give links to other users";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  constexpr uid_t kOther = 4242;  // neither nobody nor the folder's owner
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string shared = dir.file("shared"), home = dir.file("home");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::filesystem::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  WriteFile(home + "/notes.txt", "notes");
+  ASSERT_EQ(::chown((home + "/notes.txt").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  WriteFile(dir.file("root.conf"), "conf");
+  const auto plant = [&](const std::string& name, const std::string& target, uid_t owner) {
+    const std::string link = shared + "/" + name;
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), owner, static_cast<gid_t>(-1)), 0);
+  };
+  plant("planted.m3u", home + "/notes.txt", kOther);
+  plant("dangling.m3u", home + "/made.m3u", kOther);
+  plant("chain.m3u", "planted.m3u", nobody->pw_uid);  // nobody's own link, to the planted one
+  plant("own.m3u", home + "/own.m3u", nobody->pw_uid);
+  plant("folders.m3u", home + "/folders.m3u", 0);  // the folder owner's
+  plant("for-root.m3u", dir.file("root.conf"), nobody->pw_uid);
+  const auto refused = [&](const std::string& name, const std::string& link) {
+    EXPECT_IO_ERROR_NAMING(WriteTextFile(shared + "/" + name, "new", Backup::None),
+                           "the link \"" + shared + "/" + link + "\" is not followed");
+  };
+  testing::RunUnprivileged([&] {
+    refused("planted.m3u", "planted.m3u");
+    refused("dangling.m3u", "dangling.m3u");
+    refused("chain.m3u", "planted.m3u");
+    WriteTextFile(shared + "/own.m3u", "own", Backup::None);
+    WriteTextFile(shared + "/folders.m3u", "folder's", Backup::None);
+  });
+  refused("for-root.m3u", "for-root.m3u");  // root is bound by the rule as well
+  EXPECT_EQ(testing::DescribeFolder(home), "folders.m3u=folder's notes.txt=notes own.m3u=own");
+  EXPECT_EQ(ReadFile(dir.file("root.conf")), "conf");
+}
+
+// The modes of the temporaries in `folder` (not the second names of old files).
+std::vector<mode_t> TemporaryModes(const std::filesystem::path& folder) {
+  std::vector<mode_t> modes;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    struct stat st {};
+    if (name.starts_with(".quillarno-") && name.ends_with(".tmp") &&
+        ::lstat(entry.path().c_str(), &st) == 0 && st.st_nlink == 1) {
+      modes.push_back(st.st_mode & 07777);
+    }
+  }
+  return modes;
+}
+
+// The new text is its owner's alone until it is whole, and has the file's mode before it takes
+// the file's name: the old file's, or for a new file 0666 less the umask.
+TEST_F(WriteTextFileTest, ATemporaryIsPrivateUntilItHasItsMode) {
+  const mode_t savedMask = ::umask(027);
+  struct {
+    mode_t old;  // 0: no old file
+    mode_t mode;
+  } cases[] = {{0600, 0600}, {0644, 0644}, {0604, 0604}, {0, 0640}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.old);
+    std::filesystem::remove(file);
+    if (c.old != 0) {
+      WriteFile(file, "old");
+      ASSERT_EQ(::chmod(file.c_str(), c.old), 0);
+    }
+    std::vector<mode_t> written, flushed;
+    SetWriteStepHook([&](WriteStep at, const std::string&) {
+      if (at == WriteStep::TemporaryWritten) written = TemporaryModes(dir.path());
+      if (at == WriteStep::TemporariesFlushed) flushed = TemporaryModes(dir.path());
+    });
+    WriteTextFile(file, "new", Backup::None);
+    SetWriteStepHook({});
+    EXPECT_EQ(written, std::vector<mode_t>{0600});
+    EXPECT_EQ(flushed, std::vector<mode_t>{c.mode});
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+  ::umask(savedMask);
+}
+
+// A replaced file keeps its owner and group where the system allows it: root keeps both; another
+// user the group, where it is one of the group's members. Where the group cannot be kept, the
+// group has no more rights than others, and the report says so.
+TEST(WriteTextFileRights, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users and groups";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  constexpr gid_t kMember = 4243, kStranger = 4244;  // groups of which nobody is, is not a member
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const auto make = [&](const std::string& name, uid_t owner, gid_t group, mode_t mode) {
+    WriteFile(dir.file(name), "old");
+    ASSERT_EQ(::chown(dir.file(name).c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), mode), 0);
+  };
+  const auto owners = [&](const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%u %o", st.st_uid, st.st_gid, st.st_mode & 07777);
+    return std::string(text);
+  };
+  const uid_t user = nobody->pw_uid;
+  const gid_t own = nobody->pw_gid;
+  make("bob.m3u", user, own, 0600);  // root writing another user's playlist
+  make("group.m3u", 0, kStranger, 0640);
+  EXPECT_TRUE(WriteTextFiles(std::vector<TextFile>{{dir.file("bob.m3u"), "new"},
+                                                   {dir.file("group.m3u"), "new"}})
+                  .warnings.empty());
+  EXPECT_EQ(owners("bob.m3u"), std::to_string(user) + ":" + std::to_string(own) + " 600");
+  EXPECT_EQ(owners("group.m3u"), "0:" + std::to_string(kStranger) + " 640");
+
+  make("member.m3u", user, kMember, 0640);
+  make("stranger1.m3u", user, kStranger, 0664);
+  make("stranger2.m3u", user, kStranger, 0664);
+  testing::RunUnprivileged(
+      [&] {
+        EXPECT_TRUE(WriteTextFile(dir.file("member.m3u"), "new").warnings.empty());
+        const WriteReport report = WriteTextFiles(std::vector<TextFile>{
+            {dir.file("stranger1.m3u"), "new"}, {dir.file("stranger2.m3u"), "new"}});
+        ASSERT_EQ(report.warnings.size(), 1u);
+        EXPECT_EQ(report.warnings[0].kind(), MessageKind::kOwnersNotKept);
+        EXPECT_EQ(report.warnings[0].values()[0].number(), 2);
+        EXPECT_EQ(report.warnings[0].values()[1].text(), dir.file("stranger1.m3u"));
+      },
+      {kMember});
+  EXPECT_EQ(owners("member.m3u"), std::to_string(user) + ":" + std::to_string(kMember) + " 640");
+  EXPECT_EQ(owners("stranger1.m3u"), std::to_string(user) + ":" + std::to_string(own) + " 644");
+  EXPECT_EQ(ReadFile(dir.file("stranger2.bak")), "old");
+}
+
 TEST_F(WriteTextFileTest, ALinkStaysAndTheFileItLeadsToIsReplacedBesideIt) {
   WriteFile(dir.file("real/list.m3u"), "previous");
   ASSERT_EQ(::symlink("real/list.m3u", file.c_str()), 0);
@@ -362,13 +505,11 @@ TEST_F(WriteTextFileTest, TheNameHoldsAWholeFileAfterAStopAtAnyStep) {
     EXPECT_EQ(ReadFile(file), replaced ? "new" : "previous");
     EXPECT_EQ(ReadFile(backup), backedUp ? "previous" : "older");
 
-    // What the stopped write left is kept while it is young, and removed by the next write into
-    // the folder once it is old.
-    WriteTextFile(dir.file("other.m3u"), "x", Backup::None);
+    // What the stopped write left is removed by the next write into the folder, young as it is:
+    // the lock of its run is free.
     if (step < WriteStep::FoldersFlushed) {
-      EXPECT_NE(ListFolder(dir.path()), "mix.bak mix.m3u other.m3u");
+      EXPECT_NE(ListFolder(dir.path()), "mix.bak mix.m3u");
     }
-    AgeLeftovers(dir.path());
     WriteTextFile(dir.file("other.m3u"), "x", Backup::None);
     EXPECT_EQ(ListFolder(dir.path()), "mix.bak mix.m3u other.m3u");
 
@@ -395,9 +536,10 @@ TEST_F(WriteTextFileTest, TheNameHoldsAWholeFileAfterAStopAtAnyStep) {
   }
 }
 
-// Files of the program's own are removed only when no lock holds them and they are old: neither
-// the process id nor the host of the run that made them decides.
-TEST_F(WriteTextFileTest, OnlyOldUnlockedLeftoversAreRemoved) {
+// Files of the program's own are removed as soon as no lock holds them; those of a run without a
+// lock file (an earlier version's, or a run making its lock) only once they are old. Neither the
+// process id nor the host of the run that made them decides.
+TEST_F(WriteTextFileTest, LeftoversGoOnceNoLockHoldsThem) {
   const auto make = [&](const std::string& name, bool old) {
     WriteFile(dir.file(name), "");
     if (old) {
@@ -409,21 +551,26 @@ TEST_F(WriteTextFileTest, OnlyOldUnlockedLeftoversAreRemoved) {
   make(".quillarno-livelivelive-1.tmp", true);
   make(".quillarno-deaddeaddead.lock", true);  // old, and no lock held
   make(".quillarno-deaddeaddead-1.tmp", true);
-  make(".quillarno-deaddeaddead-2.tmp", false);  // a young file, but the lock's age counts
-  make(".quillarno-younyounyoun.lock", false);   // young: kept, locked or not
-  make(".quillarno-younyounyoun-1.tmp", true);
-  make(".quillarno-12345-abcdefgh.tmp", true);   // an earlier version's, old: removed
-  make(".quillarno-54321-abcdefgh.tmp", false);  // young: kept
-  make(".quillarno-abcdefgh.tmp", true);         // no name of ours: kept
+  make(".quillarno-younyounyoun.lock", false);  // young, and no lock held: gone all the same
+  make(".quillarno-younyounyoun-1.tmp", false);
+  make(".quillarno-makingmaking-0.tmp", false);         // a lock being made: kept while young
+  make(".quillarno-12345-abcdefgh.tmp", true);          // an earlier version's, old: removed
+  make(".quillarno-54321-abcdefgh.tmp", false);         // young: kept
+  make(".quillarno-out-0123456789abcdef.lock", false);  // an output's lock, held
+  make(".quillarno-out-fedcba9876543210.lock", false);  // one a killed run left
+  make(".quillarno-abcdefgh.tmp", true);                // no name of ours: kept
   make(".quillarno-Capital-1.tmp", true);
   const int lock = ::open(dir.file(".quillarno-livelivelive.lock").c_str(), O_RDWR);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const int output = ::open(dir.file(".quillarno-out-0123456789abcdef.lock").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(output, LOCK_EX), 0);
   WriteTextFile(file, "x");
   ::close(lock);
+  ::close(output);
   EXPECT_EQ(ListFolder(dir.path()),
             ".quillarno-54321-abcdefgh.tmp .quillarno-Capital-1.tmp .quillarno-abcdefgh.tmp "
             ".quillarno-livelivelive-1.tmp .quillarno-livelivelive.lock "
-            ".quillarno-younyounyoun-1.tmp .quillarno-younyounyoun.lock mix.m3u");
+            ".quillarno-makingmaking-0.tmp .quillarno-out-0123456789abcdef.lock mix.m3u");
 }
 
 // A run in another process, which could as well be in another PID namespace or on another host:
@@ -459,6 +606,87 @@ TEST_F(WriteTextFileTest, ALiveRunsTemporariesAreNeverRemoved) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
   EXPECT_EQ(testing::DescribeFolder(dir.path()), "mix.bak=previous mix.m3u=new other.m3u=x");
   for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
+// One writer per output: while another process writes a division, a run that writes the same
+// output, or another file of the division, waits for it, and fails naming the file when the wait
+// ends first; once the first is done, the waiting run goes on. A run of another output does not
+// wait.
+TEST_F(WriteTextFileTest, TheSecondWriterOfAnOutputWaitsForTheFirst) {
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    SetWriteStepHook([&](WriteStep at, const std::string&) {
+      if (at != WriteStep::TemporariesFlushed) return;
+      char c = 0;
+      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(3);
+    });
+    try {
+      WriteTextFiles(
+          std::vector<TextFile>{{dir.file("mix1.m3u"), "first"}, {dir.file("mix2.m3u"), "first"}});
+    } catch (const IoError&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  SetOutputLockWait(std::chrono::milliseconds{100});
+  for (const std::string& name : {dir.file("mix.m3u"), dir.file("mix2.m3u")}) {
+    try {
+      WriteTextFiles(std::vector<TextFile>{{name, "second"}, {dir.file("mix3.m3u"), "second"}});
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.reason()->kind(), MessageKind::kOutputBeingWritten);
+      EXPECT_NE(std::string(e.what()).find("cannot write file \"" + name +
+                                           "\": another run of the program is writing this "
+                                           "output"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  WriteTextFile(dir.file("other.m3u"), "x");
+  SetOutputLockWait(kOutputLockWait);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    EXPECT_EQ(::write(go[1], "g", 1), 1);
+  });
+  WriteTextFile(dir.file("mix1.m3u"), "third");
+  release.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
+  EXPECT_EQ(testing::DescribeFolder(dir.path()),
+            "mix1.bak=first mix1.m3u=third mix2.m3u=first other.m3u=x");
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
+// Two names of one write that lead to one file are refused before anything is written: the
+// second would replace the first, and its backup hold the first's text.
+TEST_F(WriteTextFileTest, OneFileNamedTwiceIsRefused) {
+  WriteFile(file, "old");
+  ASSERT_EQ(::symlink("mix.m3u", dir.file("link.m3u").c_str()), 0);
+  std::filesystem::create_directory(dir.file("sub"));
+  const std::vector<std::vector<std::string>> twice = {
+      {file, file},
+      {file, dir.file("link.m3u")},
+      {dir.file("new.m3u"), dir.file("sub/../new.m3u")},
+  };
+  for (const auto& names : twice) {
+    SCOPED_TRACE(names[1]);
+    std::vector<TextFile> files;
+    for (const std::string& name : names) files.push_back({name, "new"});
+    const std::string message = "will not write one file twice in one run: \"" + names[0] +
+                                "\" and \"" + names[1] + "\" are the same file";
+    EXPECT_IO_ERROR_NAMING(WriteTextFiles(files), message);
+    EXPECT_IO_ERROR_NAMING(RefuseOneFileTwice(names), message);
+  }
+  EXPECT_EQ(testing::DescribeFolder(dir.path()), "link.m3u->mix.m3u mix.m3u=old sub/");
+  const std::vector<std::string> distinct = {file, dir.file("new.m3u"), "/dev/null", "/dev/null"};
+  RefuseOneFileTwice(distinct);
 }
 
 // One case of the fault table: the folder before, what makes the write fail, and the folder
@@ -669,7 +897,6 @@ TEST(WriteFaults, AKillAtAnyStepOfADivisionLeavesEveryFileOldOrNew) {
       EXPECT_EQ(ReadFile(name + ".bak"), content == "new" ? "old" : ReadFile(name + ".bak"));
       EXPECT_TRUE(ReadFile(name + ".bak") == "old" || ReadFile(name + ".bak") == "bak");
     }
-    AgeLeftovers(dir.path());
     WriteTextFile(dir.file("other.m3u"), "x");
     EXPECT_EQ(ListFolder(dir.path()),
               "mix1.bak mix1.m3u mix2.bak mix2.m3u mix3.bak mix3.m3u other.m3u");
