@@ -142,6 +142,41 @@ void ForEachPart(std::size_t count, std::size_t parts,
   if (failure) std::rethrow_exception(failure);
 }
 
+void ForEachPartWhileWaiting(std::size_t count, std::size_t parts,
+                             const std::function<void(std::size_t, std::size_t, std::size_t)>& work,
+                             const std::function<void()>& whileWaiting,
+                             std::atomic<bool>* stopping) {
+  // Short enough that a window waiting here still paints every few tens of milliseconds.
+  constexpr std::chrono::milliseconds kWaitInterval{5};
+  parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(count, 1));
+  std::mutex mutex;
+  std::exception_ptr failure;
+  const auto run = [&](std::size_t part) {
+    try {
+      work(part, count * part / parts, count * (part + 1) / parts);
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  WorkerThreads threads(WorkKind::kComputing);
+  const std::size_t started = threads.Start(parts, [&run](std::size_t index) { run(index); });
+  for (std::size_t part = started; part < parts; ++part) run(part);
+  std::exception_ptr stopped;
+  while (!threads.WaitFor(kWaitInterval)) {
+    if (stopped || !whileWaiting) continue;
+    try {
+      whileWaiting();
+    } catch (...) {
+      stopped = std::current_exception();
+      if (stopping) *stopping = true;
+    }
+  }
+  threads.Join();
+  if (stopped) std::rethrow_exception(stopped);
+  if (failure) std::rethrow_exception(failure);
+}
+
 LimitThreadStartsForTesting::LimitThreadStartsForTesting(std::size_t allowed) {
   startsAllowed = allowed;
 }

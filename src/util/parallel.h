@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -121,6 +122,16 @@ class WorkerThreads {
 void ForEachPart(
     std::size_t count, std::size_t parts,
     const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work);
+
+// The same, every range on a worker thread, while the calling thread calls whileWaiting() every
+// few milliseconds until all have returned (a window lets its events run there). Where whileWaiting
+// throws, it is not called again: its exception is passed on once every range has returned, and
+// `stopping` (when given) is set meanwhile, so that ranges that look at it can end early. A range
+// whose thread cannot start runs on the calling thread first.
+void ForEachPartWhileWaiting(
+    std::size_t count, std::size_t parts,
+    const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work,
+    const std::function<void()>& whileWaiting, std::atomic<bool>* stopping = nullptr);
 
 // For tests: while one lives, at most `allowed` more threads start in this process; every start
 // after them fails as pthread_create does when the user may run no more threads.

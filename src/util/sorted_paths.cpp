@@ -1,6 +1,7 @@
 #include "util/sorted_paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "util/errors.h"
@@ -10,11 +11,12 @@ namespace quillarno {
 namespace {
 
 // Sorts `order` by `before`: its parts each on a thread of their own, then merged in pairs, the
-// pairs of each round side by side.
-template <typename Before>
-void SortInParts(std::vector<std::uint32_t>& order, std::size_t parts, const Before& before) {
+// pairs of each round side by side; `forEachPart` runs the parts (ForEachPart's arguments).
+template <typename Before, typename ForEach>
+void SortInParts(std::vector<std::uint32_t>& order, std::size_t parts, const Before& before,
+                 const ForEach& forEachPart) {
   const std::size_t count = order.size();
-  ForEachPart(count, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
+  forEachPart(count, parts, [&](std::size_t, std::size_t begin, std::size_t end) {
     std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
               order.begin() + static_cast<std::ptrdiff_t>(end), before);
   });
@@ -23,7 +25,7 @@ void SortInParts(std::vector<std::uint32_t>& order, std::size_t parts, const Bef
   std::vector<std::uint32_t> merged(parts > 1 ? count : 0);
   while (bounds.size() > 2) {
     const std::size_t runs = bounds.size() - 1;
-    ForEachPart(runs / 2 + runs % 2, runs / 2 + runs % 2,
+    forEachPart(runs / 2 + runs % 2, runs / 2 + runs % 2,
                 [&](std::size_t pair, std::size_t, std::size_t) {
                   const auto at = [&](std::size_t b) {
                     return static_cast<std::ptrdiff_t>(bounds[std::min(b, runs)]);
@@ -70,8 +72,21 @@ std::string FoundFiles::Path(std::size_t index) const {
   return path;
 }
 
-void FoundFiles::Sort() {
+void FoundFiles::Sort(const std::function<void()>& whileWaiting) {
   const std::size_t count = files_.size();
+  // With whileWaiting every part runs on a worker, and one told to stop ends at once: its keys
+  // loop looks at `stopping`, and its comparisons throw.
+  struct Stopped {};
+  std::atomic<bool> stopping{false};
+  const bool watched = static_cast<bool>(whileWaiting);
+  const auto forEachPart = [&](std::size_t n, std::size_t parts, const auto& work) {
+    if (watched) {
+      ForEachPartWhileWaiting(n, parts, work, whileWaiting, &stopping);
+    } else {
+      ForEachPart(n, parts, work);
+    }
+  };
+  const auto stopped = [&] { return watched && stopping.load(std::memory_order_relaxed); };
   // The keys are made and sorted on every processor: each part's keys lie one after another in a
   // buffer of its own.
   const std::size_t parts = std::min(ProcessorCount(), std::max<std::size_t>(1, count / 4096));
@@ -93,11 +108,12 @@ void FoundFiles::Sort() {
     keys[part].reserve(texts + texts / 2 + 8 * (end - begin) + 4096);
     keyAt[part].resize(end - begin + 1);
   }
-  ForEachPart(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
+  forEachPart(count, parts, [&](std::size_t part, std::size_t begin, std::size_t end) {
     std::string& buffer = keys[part];
     std::vector<std::size_t>& at = keyAt[part];
     std::string text;
     for (std::size_t i = begin; i < end; ++i) {
+      if ((i & 255) == 0 && stopped()) return;
       text.assign(whole ? base_ : std::string());
       AppendRelative(files_[i], text);
       at[i - begin] = buffer.size();
@@ -119,17 +135,19 @@ void FoundFiles::Sort() {
     return x.compare(y);
   };
   const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    if (stopped()) throw Stopped{};
     const int byKey = key(a).compare(key(b));
     return byKey != 0 ? byKey < 0 : compareRelative(files_[a], files_[b]) < 0;
   };
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-  SortInParts(order, parts, before);
+  SortInParts(order, parts, before, forEachPart);
 
   std::vector<File> sorted;
   sorted.reserve(count);
   std::uint32_t previous = 0;
   for (std::size_t k = 0; k < count; ++k) {
+    if (watched && (k & 16383) == 0) whileWaiting();
     const std::uint32_t i = order[k];
     if (k > 0 && key(i) == key(previous) && compareRelative(files_[i], files_[previous]) == 0) {
       continue;  // the same path twice

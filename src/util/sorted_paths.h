@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +29,10 @@ class FoundFiles {
   void BeginFolder(std::string_view folder);
   void AddName(std::string_view name);
 
-  // Sorts the files, each path once; no more may be added afterwards.
-  void Sort();
+  // Sorts the files, each path once; no more may be added afterwards. With `whileWaiting`, the
+  // work runs on worker threads while the calling thread calls it every few milliseconds; what it
+  // throws stops the sort within a few milliseconds and is passed on, the files then unsorted.
+  void Sort(const std::function<void()>& whileWaiting = {});
 
   std::size_t size() const { return files_.size(); }
   // The full path of the file at `index`.

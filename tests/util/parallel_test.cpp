@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -54,6 +55,52 @@ TEST(ForEachPart, PassesOnTheFirstExceptionOnceAllHaveEnded) {
                            }),
                std::runtime_error);
   EXPECT_EQ(ended.load(), 8);
+}
+
+// The calling thread is free while the ranges run: it waits for them, calling the wait every few
+// milliseconds; with no thread to start it runs every range itself.
+TEST(ForEachPartWhileWaiting, RunsEveryRangeOffTheCallingThreadWhileItWaits) {
+  for (const bool threads : {true, false}) {
+    SCOPED_TRACE(threads);
+    std::optional<LimitThreadStartsForTesting> limit;
+    if (!threads) limit.emplace(0);
+    Parts parts(1000, 6);
+    std::atomic<bool> waited{false};
+    ForEachPartWhileWaiting(
+        1000, 6,
+        [&](std::size_t p, std::size_t b, std::size_t e) {
+          parts.Run(p, b, e);
+          while (threads && !waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [&] { waited = true; });
+    EXPECT_EQ(parts.covered, std::vector<int>(1000, 1));
+    const std::set<std::thread::id> on(parts.ranOn.begin(), parts.ranOn.end());
+    EXPECT_EQ(on.contains(std::this_thread::get_id()), !threads);
+    EXPECT_EQ(waited.load(), threads);
+  }
+}
+
+// What the wait throws (a stop) is not thrown again: the ranges are told to stop, and once they
+// have all returned it is passed on, before any exception of their own.
+TEST(ForEachPartWhileWaiting, AStopFromTheWaitEndsTheRangesAndIsPassedOn) {
+  struct Stop {};
+  std::atomic<bool> stopping{false};
+  std::atomic<int> ended{0}, waits{0};
+  EXPECT_THROW(ForEachPartWhileWaiting(
+                   4, 4,
+                   [&](std::size_t, std::size_t, std::size_t) {
+                     while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     ++ended;
+                     throw std::runtime_error("stopped");
+                   },
+                   [&] {
+                     ++waits;
+                     throw Stop{};
+                   },
+                   &stopping),
+               Stop);
+  EXPECT_EQ(ended.load(), 4);
+  EXPECT_EQ(waits.load(), 1);
 }
 
 TEST(WorkerThreads, AThrowingWorkerEndsItselfAndJoinPassesItOn) {

@@ -79,6 +79,24 @@ TEST_F(FoundFilesTest, SortedInPartsKeepEachPathOnce) {
   for (std::size_t i = 0; i < found.size(); ++i) paths.push_back(found.Path(i));
   EXPECT_EQ(paths.size(), files.size());
   EXPECT_EQ(paths, expect.Paths());
+
+  // Sorted on worker threads while the calling thread waits (a window paints there): the same
+  // order. What the wait throws (a stop) ends the sort and is passed on.
+  FoundFiles waited("/lib/"), stopped("/lib/");
+  for (const auto& [folder, name] : twice) {
+    for (FoundFiles* f : {&waited, &stopped}) {
+      f->BeginFolder(folder);
+      f->AddName(name);
+    }
+  }
+  int waits = 0;
+  waited.Sort([&waits] { ++waits; });
+  Paths waitedPaths;
+  for (std::size_t i = 0; i < waited.size(); ++i) waitedPaths.push_back(waited.Path(i));
+  EXPECT_EQ(waitedPaths, paths);
+  EXPECT_GT(waits, 0);
+  struct Stop {};
+  EXPECT_THROW(stopped.Sort([] { throw Stop{}; }), Stop);
 }
 
 TEST_F(FoundFilesTest, AMillionFoundFilesKeepTheirOrder) {
