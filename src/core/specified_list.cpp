@@ -64,6 +64,19 @@ void RegisteredPaths::Clear() {
   count_ = 0;
 }
 
+void RegisteredPaths::ForgetFrom(std::size_t first) {
+  std::size_t kept = 0;
+  for (Slot& slot : slots_) {
+    if (slot.entry > first) {  // entry is the index + 1
+      slot = Slot{0, 0};
+    } else if (slot.entry != 0) {
+      ++kept;
+    }
+  }
+  count_ = kept;
+  if (!slots_.empty()) Grow(slots_.size());  // the probe runs anew, without the holes made
+}
+
 void RegisteredPaths::Reserve(std::size_t count) {
   std::size_t capacity = 16;
   while (capacity * 7 < count * 10) capacity *= 2;
@@ -115,6 +128,15 @@ void SpecifiedList::ClearList() {
   onDisk_.clear();
   registered_.Clear();
   origins_.clear();
+}
+
+void SpecifiedList::TruncateTo(std::size_t count) {
+  if (count >= entries_.size()) return;
+  registered_.ForgetFrom(count);
+  entries_.resize(count);
+  onDisk_.resize(count);
+  while (!origins_.empty() && origins_.back().first >= count) origins_.pop_back();
+  SetRateOrigin({}, {});
 }
 
 void SpecifiedList::SetRateOrigin(std::string playlist, std::string percent) {

@@ -39,6 +39,8 @@ class RegisteredPaths {
   // false, registering nothing, when the same file is registered already.
   bool Insert(std::string_view path, std::size_t index, const std::vector<SpecifiedEntry>& entries);
   void Clear();
+  // Forgets the paths of the entries from `first` on.
+  void ForgetFrom(std::size_t first);
   // Makes room for `count` paths in all.
   void Reserve(std::size_t count);
   std::size_t size() const { return count_; }
@@ -64,7 +66,8 @@ class RegisteredPaths {
 enum class OnDisk : bool { kNotKnown, kFound };
 
 // The entries in the order they were added. The list only grows at its end, has play rates
-// changed, or is emptied as a whole. It reads NoDuplication from the settings at each addition.
+// changed, is cut back to an earlier length (a gathering that was stopped), or is emptied as a
+// whole. It reads NoDuplication from the settings at each addition.
 class SpecifiedList {
  public:
   explicit SpecifiedList(const Settings& settings, PathSyntax syntax = kHostSyntax)
@@ -109,6 +112,10 @@ class SpecifiedList {
 
   // Removes every entry and forgets every registered path.
   void ClearList();
+
+  // Removes the entries from `count` on and forgets their paths, as though they had never been
+  // added (what was refused meanwhile stays counted).
+  void TruncateTo(std::size_t count);
 
   // Registers the path of every entry (NoDuplication switched on); entries stay as they are.
   void RegisterAllPaths();

@@ -95,6 +95,32 @@ TEST_F(SpecifiedListTest, EachEntryKeepsWhetherItsFileWasSeenOnDisk) {
   EXPECT_FALSE(list.FoundOnDisk(0));
 }
 
+// A stopped gathering takes back what it added: the list and its guard are as they were, the
+// guard's table grown meanwhile and its probe runs made anew.
+TEST_F(SpecifiedListTest, TruncateToForgetsTheEntriesAfterIt) {
+  for (int i = 0; i < 1000; ++i) list.AddEntry("/m/" + std::to_string(i) + ".mp3");
+  for (int i = 500; i < 3000; ++i) {
+    list.AddEntry("/n/" + std::to_string(i) + ".mp3", "100", OnDisk::kFound);
+  }
+  list.TruncateTo(1000);
+  ASSERT_EQ(list.EntryCount(), 1000u);
+  EXPECT_EQ(list.Registered().size(), 1000u);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string old = "/m/" + std::to_string(i) + ".mp3";
+    ASSERT_TRUE(list.Registered().Contains(old, list.Entries())) << old;
+    list.AddEntry(old);  // still refused
+  }
+  list.AddEntry("/n/600.mp3");  // taken again, seen on disk no longer
+  EXPECT_EQ(list.EntryCount(), 1001u);
+  EXPECT_EQ(list.Entry(1000).Path, "/n/600.mp3");
+  EXPECT_FALSE(list.FoundOnDisk(1000));
+  list.TruncateTo(2000);  // past the end: nothing
+  EXPECT_EQ(list.EntryCount(), 1001u);
+  list.TruncateTo(0);
+  EXPECT_EQ(list.EntryCount(), 0u);
+  EXPECT_EQ(list.Registered().size(), 0u);
+}
+
 TEST_F(SpecifiedListTest, PlayRateTextsAreKeptAsTheyCame) {
   list.AddEntry("/m/a.mp3", "abc");
   list.AddEntry("/m/b.mp3", "150");
