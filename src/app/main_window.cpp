@@ -69,6 +69,7 @@ TFMain::TFMain(UserDialogs& dialogs, WindowEnvironment environment, QWidget* par
       placement_(*this, std::move(environment.screens),
                  environment.placer.value_or(PlatformPlacer())) {
   SetUp(*this);
+  inputHold_ = std::make_unique<InputHold>(*this, *LCancel, *ACancel, [this] { RequestCancel(); });
   // The window's own: the resizes and keys it handles, the table's model over the workspace.
   Central->installEventFilter(this);
   SGm3u->installEventFilter(this);
@@ -84,11 +85,19 @@ void TFMain::ConnectSignals() {
   Settings& s = workspace_.settings;
   workspace_.status = [this](const Message& message) { ShowStatus(InWindowLanguage(message)); };
   workspace_.pumpEvents = [this] { PumpEvents(); };
+  workspace_.paintPump = [this] { PumpPaint(); };
   workspace_.readTrackInfo = tags_.SourceFor(workspace_);
 
+  // A drop taken before a command held the input back waits as well, until that command ends.
   const auto onDrop = [this](TFileDrop* target, auto handler) {
-    target->SetOnFileDrop([this, handler](TFileDrop&, int, const std::vector<std::string>& files,
-                                          int, int) { (this->*handler)(files); });
+    target->SetOnFileDrop(
+        [this, handler](TFileDrop&, int, const std::vector<std::string>& files, int, int) {
+          if (inputHold_->Holds()) {
+            heldDrops_.push_back([this, handler, files] { (this->*handler)(files); });
+          } else {
+            (this->*handler)(files);
+          }
+        });
   };
   onDrop(FDInputFile, &TFMain::FDInputFileFileDrop);
   onDrop(FDOutputFile, &TFMain::FDOutputFileFileDrop);
@@ -265,6 +274,11 @@ void TFMain::Command(Work&& work, const CancelTexts& cancel) {
   if (commandDepth_ == 0) {
     cancelRequested_ = false;
     ShowCancel(false);
+    // What the user did meanwhile comes now, through the event loop.
+    inputHold_->Release();
+    for (std::function<void()>& drop : std::exchange(heldDrops_, {})) {
+      QMetaObject::invokeMethod(this, std::move(drop), Qt::QueuedConnection);
+    }
   }
   if (failure && pumps_ != pumpsBefore) {
     // A search ran: a close request that came after its last event pump (while it sorted and
@@ -328,6 +342,20 @@ void TFMain::PumpEvents() {
   model_->Sync();
   ShowCancel(true);
   QApplication::processEvents();
+  if (closing_ || cancelRequested_) throw CommandCancelled{};
+}
+
+void TFMain::PumpPaint() {
+  // Often enough to paint within a frame or two; rarely enough to cost nothing.
+  constexpr int kIntervalMs = 10;
+  if (paintClock_.isValid() && paintClock_.elapsed() < kIntervalMs) return;
+  ++pumps_;
+  ShowCancel(true);
+  {
+    const InputHold::Holding holding(*inputHold_);
+    QApplication::processEvents();
+  }
+  paintClock_.start();
   if (closing_ || cancelRequested_) throw CommandCancelled{};
 }
 

@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/extensions_dialog.h"
+#include "app/input_hold.h"
 #include "app/list_view.h"
 #include "app/main_form.h"
 #include "app/user_dialogs.h"
@@ -90,7 +92,8 @@ class TFMain : public QMainWindow, private MainForm {
   // on, unless the window is closing; afterwards the workspace is put back into the controls and
   // the status text is brought up to date. While it lets events run, Escape and the status bar's
   // `cancel.caption` stop it at its next event pump (CommandCancelled), and the status text
-  // becomes `cancel.done`.
+  // becomes `cancel.done`. The input held back while it only painted (PumpPaint) comes when it
+  // has ended.
   template <typename Work>
   void Command(Work&& work, const CancelTexts& cancel = kSearchCancel);
   // Runs the work of a signal handler; a failure is shown in the error box.
@@ -100,6 +103,9 @@ class TFMain : public QMainWindow, private MainForm {
   void ShowStatus(const std::string& text);
   void FlushStatus();
   void PumpEvents();
+  // Lets the window repaint and take a stop, every other input held back (InputHold); at most
+  // every few milliseconds, however often it is called.
+  void PumpPaint();
   void RequestCancel();
   void ShowCancel(bool shown);
   // The work of a drop on the input box, the folder dialog and the command line: the items opened
@@ -176,7 +182,10 @@ class TFMain : public QMainWindow, private MainForm {
   const CancelTexts* cancel_ = nullptr;       // of the innermost command that runs
   const CancelTexts* shownCancel_ = nullptr;  // what the status bar's clickable text offers
   unsigned pumps_ = 0;                        // event pumps of searches so far
-  std::vector<std::string> shownHistory_;     // the items of CBInputFolder
+  std::unique_ptr<InputHold> inputHold_;      // while PumpPaint lets events run
+  QElapsedTimer paintClock_;                  // since PumpPaint last let events run
+  std::vector<std::function<void()>> heldDrops_;  // drops taken while input was held
+  std::vector<std::string> shownHistory_;         // the items of CBInputFolder
 };
 
 }  // namespace quillarno

@@ -32,11 +32,17 @@ struct CommandCancelled {};
 // events at this pace, and the window's status label follows a running command no more often.
 inline constexpr std::chrono::milliseconds kFeedbackInterval{40};
 
-// Where a command reports while it runs: the status bar and the event pump, either of which may
+// Where a command reports while it runs: the status bar and the two event pumps, any of which may
 // be empty. Functions that only report take this part of the workspace.
 struct Feedback {
   StatusSink status;     // may be empty
   EventPump pumpEvents;  // may be empty
+  // Lets the window repaint and take a stop (Escape, its stop text, a close request), while a
+  // step runs that no other command may come into (the sort of a search, the adding of its
+  // entries, a reading of tags): every other input waits until the command ends. It may throw
+  // CommandCancelled. Cheap enough to be called every few thousand items: the window lets its
+  // events run every few milliseconds only. May be empty.
+  EventPump paintPump;
 
   void SetStatus(const Message& message) const {
     if (status) status(message);
@@ -44,6 +50,9 @@ struct Feedback {
   void ClearStatus() const { SetStatus(MessageKind::kNoStatus); }
   void PumpEvents() const {
     if (pumpEvents) pumpEvents();
+  }
+  void PumpPaint() const {
+    if (paintPump) paintPump();
   }
 };
 

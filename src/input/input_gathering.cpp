@@ -118,18 +118,32 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
   if (result.found == 0) {
     result.otherFormats = CountOtherFormats(folders, walked, workspace.settings);
   }
+  // From here on no other command may come in: the window paints and takes a stop only.
+  const auto paint = [&workspace] { workspace.PumpPaint(); };
   // What the walk read is done with; the entries take its place.
+  for (std::size_t left = folders.size(); left > 0; --left) {
+    folders.pop_back();
+    if (left % 256 == 0) paint();
+  }
   std::vector<FolderContents>().swap(folders);
-  found.Sort();
+  found.Sort(paint);
 
-  workspace.list.Reserve(workspace.list.EntryCount() + found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    std::string path = found.Path(i);
-    if (IsPlaylistPath(path)) {
-      ReadPlaylistIntoList(workspace.list, workspace.settings, path);
-    } else {
-      workspace.list.AddEntry(std::move(path), "100", OnDisk::kFound);
+  SpecifiedList& list = workspace.list;
+  const std::size_t before = list.EntryCount();
+  try {
+    list.Reserve(before + found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i % 1024 == 0) paint();
+      std::string path = found.Path(i);
+      if (IsPlaylistPath(path)) {
+        ReadPlaylistIntoList(list, workspace.settings, path);
+      } else {
+        list.AddEntry(std::move(path), "100", OnDisk::kFound);
+      }
     }
+  } catch (const CommandCancelled&) {
+    list.TruncateTo(before);  // a stopped search adds nothing
+    throw;
   }
   RememberInputFolder(workspace, folder);
   return result;

@@ -39,10 +39,11 @@ void ShowSearchProgress(const Feedback& feedback, const std::string& folder);
 // Extm3u, Extmp3, Extmp4 say at each folder, and for the extensions of ExtOther; the found files,
 // sorted and without duplicates, are added in that order, a playlist with its entries and their
 // play rates, any other file with "100". The status text shows each folder and events run once per
-// folder, never per file. Then the folder, with its final separator, is remembered. A playlist that
-// cannot be read ends the gathering with its error: the entries added before it stay, and the
-// folder is not remembered; so does a cancel that the event pump throws, before anything is added.
-// The status text keeps its last progress text.
+// folder, never per file; while the found files are sorted and added, the window only paints and
+// takes a stop (PumpPaint). Then the folder, with its final separator, is remembered. A playlist
+// that cannot be read ends the gathering with its error: the entries added before it stay, and
+// the folder is not remembered; so does a cancel that a pump throws, and the entries that this
+// gathering added are then taken away again. The status text keeps its last progress text.
 GatherResult GatherFolder(Workspace& workspace, std::string folder);
 
 // Adds `folder` to the input history unless it is there (SamePath in the workspace's syntax),

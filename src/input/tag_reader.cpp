@@ -92,21 +92,26 @@ TrackInfoCache::TrackInfoCache(unsigned threads) : threads_(threads) {
 std::vector<TrackInfo> TrackInfoCache::Read(const std::vector<std::string>& paths,
                                             const Feedback& feedback) {
   // The files not known yet, each once; the progress counts the others as done.
+  // Before and after the reading the window paints and takes a stop every few thousand files.
   std::vector<const std::string*> unread;
   std::size_t files = 0;
   {
     std::unordered_set<std::string_view> seen;
-    for (const std::string& path : paths) {
-      if (!seen.insert(path).second) continue;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (i % 4096 == 4095) feedback.PumpPaint();
+      if (!seen.insert(paths[i]).second) continue;
       ++files;
-      if (!known_.contains(path)) unread.push_back(&path);
+      if (!known_.contains(paths[i])) unread.push_back(&paths[i]);
     }
   }
   if (!unread.empty()) ReadFiles(unread, files - unread.size(), files, feedback);
 
   std::vector<TrackInfo> infos;
   infos.reserve(paths.size());
-  for (const std::string& path : paths) infos.push_back(known_.at(path));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i % 4096 == 4095) feedback.PumpPaint();
+    infos.push_back(known_.at(paths[i]));
+  }
   return infos;
 }
 
@@ -131,12 +136,23 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
   };
 
   WorkerThreads workers(WorkKind::kComputing, kTagReaderStackSize);
-  const auto keep = [&] {
+  // Keeps what was read; with `paint`, the window paints meanwhile, and a stop it takes then is
+  // passed on once every file read is kept.
+  const auto keep = [&](bool paint = false) {
+    std::exception_ptr stopped;
     for (std::size_t k = 0; k < unread.size(); ++k) {
       if (finished[k]) known_.insert_or_assign(*unread[k], std::move(read[k]));
+      if (paint && !stopped && k % 4096 == 4095) {
+        try {
+          feedback.PumpPaint();
+        } catch (...) {
+          stopped = std::current_exception();
+        }
+      }
     }
+    if (stopped) std::rethrow_exception(stopped);
   };
-  const auto joinAndKeep = [&] {
+  const auto joinAndKeep = [&](bool paint) {
     stop = true;
     try {
       workers.Join();
@@ -144,7 +160,7 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
       keep();
       throw;
     }
-    keep();
+    keep(paint);
   };
   try {
     const std::size_t count = std::min<std::size_t>(threads_, unread.size());
@@ -164,10 +180,10 @@ void TrackInfoCache::ReadFiles(const std::vector<const std::string*>& unread,
     }
     showProgress();
   } catch (...) {
-    joinAndKeep();
+    joinAndKeep(false);
     throw;
   }
-  joinAndKeep();
+  joinAndKeep(true);
 }
 
 TrackInfoSource TrackInfoCache::SourceFor(const Feedback& feedback) {

@@ -39,8 +39,9 @@ class TrackInfoCache {
 
   // The TrackInfo of each path, in order. Files not read before are read by the workers, while
   // the calling thread shows TrackInfoProgress in the status of `feedback` and lets its events
-  // run every few tens of milliseconds, so that the window stays responsive. What the event pump
-  // throws (a cancel) stops the workers and passes on; the files read until then stay known.
+  // run every few tens of milliseconds, so that the window stays responsive; before and after the
+  // reading the window paints and takes a stop (PumpPaint). What a pump throws (a cancel) stops
+  // the workers and passes on; the files read until then stay known.
   std::vector<TrackInfo> Read(const std::vector<std::string>& paths, const Feedback& feedback);
 
   // A source for the workspace's readTrackInfo that reads through this cache and reports through

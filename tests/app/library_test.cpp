@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/extensions_dialog.h"
@@ -221,6 +222,66 @@ TEST_F(LibraryTest, TheUserStopsASearch) {
   EXPECT_EQ(ws().list.EntryCount(), 30u);
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// While a search adds what it found (thousands of playlists read one by one), the window paints
+// and takes the stop, and every other input waits: a key typed and a click on a button come
+// once the search has stopped, in their order. Escape stops it, and a click on the stop text
+// does; the search adds nothing then. The input comes through the window as the platform
+// delivers it.
+TEST_F(LibraryTest, WhileASearchAddsOnlyTheStopIsTakenAndOtherInputWaits) {
+  for (int i = 0; i < 4000; ++i) {
+    WriteFile(dir.file("Lists/" + std::to_string(i) + ".m3u"), "../Music/A.mp3\r\n");
+  }
+  Child<QCheckBox>("CBm3u")->click();
+  Child<QCheckBox>("CBNoDuplication")->click();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWindow* handle = window->windowHandle();
+  const auto at = [this](const char* name) {
+    QWidget* w = Child<QWidget>(name);
+    return w->mapTo(window.get(), w->rect().center());
+  };
+  const struct {
+    const char* name;
+    std::function<void()> press;
+  } stops[] = {
+      {"Escape", [handle] { QTest::keyClick(handle, Qt::Key_Escape); }},
+      {"the stop text", [&] { QTest::mouseClick(handle, Qt::LeftButton, {}, at("LCancel")); }},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    Child<QLineEdit>("EOutputFile")->setFocus();
+    Child<QLineEdit>("EOutputFile")->clear();
+    dialogs.shown.clear();
+    bool acted = false;
+    QString typedMeanwhile;
+    std::size_t dialogsMeanwhile = 1;
+    // Entries are seen while events run only while the search adds them.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (acted || ws().list.EntryCount() == 0) return;
+      acted = true;
+      QTest::keyClick(handle, Qt::Key_X);
+      QTest::mouseClick(handle, Qt::LeftButton, {}, at("BOutputFile"));
+      typedMeanwhile = Child<QLineEdit>("EOutputFile")->text();
+      dialogsMeanwhile = dialogs.shown.size();
+      stop.press();
+    });
+    user.start(0);
+    ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Lists")}));
+    user.stop();
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(typedMeanwhile, "");
+    EXPECT_EQ(dialogsMeanwhile, 0u);
+    EXPECT_EQ(ws().list.EntryCount(), 0u);
+    EXPECT_EQ(Child<QComboBox>("CBInputFolder")->count(), 0);
+    EXPECT_EQ(Status(), "The search was stopped");
+    QApplication::processEvents();  // then the key, then the click
+    EXPECT_EQ(Child<QLineEdit>("EOutputFile")->text(), "x");
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+  }
   EXPECT_TRUE(dialogs.errors.empty());
 }
 

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "core/workspace.h"
 #include "input/input_gathering.h"
@@ -293,6 +295,48 @@ TEST_F(InputTest, ACancelledSearchAddsNothing) {
   EXPECT_EQ(ws.InputHistory, Texts{music + "/"});
   EXPECT_EQ(ws.InputFolder, music + "/");
   EXPECT_EQ(ws.OutputCount, 3);
+}
+
+// While the found files are sorted and added no other command may come in: only the paint pump
+// runs (the window paints and takes a stop), never the event pump with entries half added. A
+// stop in the sort or while adding takes back what the search had added, the duplicate guard
+// too; an earlier search's entries stay.
+TEST_F(InputTest, WhileFilesAreSortedAndAddedOnlyThePaintPumpRuns) {
+  const std::string many = dir.file("Many");
+  for (int i = 0; i < 3000; ++i) WriteFile(many + "/" + std::to_string(i) + ".mp3", "");
+  GatherFolder(ws, music);
+  std::vector<std::size_t> full, paint;
+  ws.pumpEvents = [&] { full.push_back(ws.list.EntryCount()); };
+  ws.paintPump = [&] { paint.push_back(ws.list.EntryCount()); };
+  GatherFolder(ws, many);
+  EXPECT_EQ(ws.list.EntryCount(), 3003u);
+  EXPECT_EQ(full, std::vector<std::size_t>(full.size(), 3u));
+  EXPECT_FALSE(full.empty());
+  EXPECT_NE(std::find(paint.begin(), paint.end(), 3u), paint.end());  // the sort
+  EXPECT_NE(std::find_if(paint.begin(), paint.end(), [](std::size_t n) { return n > 3; }),
+            paint.end());  // the adding
+
+  struct {
+    const char* moment;
+    std::function<bool(const Workspace&)> now;
+  } stops[] = {
+      {"in the sort", [](const Workspace&) { return true; }},
+      {"while adding", [](const Workspace& w) { return w.list.EntryCount() > 3; }},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.moment);
+    Workspace w;
+    GatherFolder(w, music);
+    w.paintPump = [&] {
+      if (stop.now(w)) throw CommandCancelled{};
+    };
+    EXPECT_THROW(GatherFolder(w, many), CommandCancelled);
+    EXPECT_EQ(w.list.EntryCount(), 3u);
+    EXPECT_EQ(w.InputHistory, Texts{music + "/"});
+    w.paintPump = {};
+    GatherFolder(w, many);
+    EXPECT_EQ(w.list.EntryCount(), 3003u);
+  }
 }
 
 TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
