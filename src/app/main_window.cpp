@@ -280,21 +280,24 @@ void TFMain::Command(Work&& work, const CancelTexts& cancel) {
       QMetaObject::invokeMethod(this, std::move(drop), Qt::QueuedConnection);
     }
   }
+  // The window shows what the command did, also behind an error box.
+  Guarded(this, [this] { PutWorkspaceInControls(); });
+  FlushStatus();
   if (failure && pumps_ != pumpsBefore) {
-    // A search ran: a close request that came after its last event pump (while it sorted and
-    // added what it found) is seen before the error box would hold the window open. A closing
-    // window reports nothing more.
+    // A search ran: a close request that came after its last event pump is seen before the error
+    // box would hold the window open. A closing window reports nothing more.
     QCoreApplication::processEvents();
     if (closing_) failure = nullptr;
   }
-  if (failure) HandleException(this, failure);
+  if (failure) {
+    repaint();  // painted before the box comes over it, however long the command held it
+    HandleException(this, failure);
+  }
   // Names that no playlist line can hold were left out: the status text says how many.
   if (const std::size_t left = workspace_.list.LineBreakRefusals() - refused;
       !failure && !cancelled && !closing_ && left > 0) {
     ShowStatus(InWindowLanguage({MessageKind::kNamesWithLineBreak, {left}}));
   }
-  Guarded(this, [this] { PutWorkspaceInControls(); });
-  FlushStatus();
 }
 
 template <typename Work>

@@ -15,6 +15,8 @@ Usage: desktop_test.py PROGRAM CASE
              files: "m3u出力(&M)" writes them, after a real drop on the output box
   close      WM_DELETE_WINDOW at several moments of the search of a 300,000-file folder: the
              program ends with exit code 0 every time and has written nothing
+  errorbox   the range error box of a drop of 40,000 files is painted at once, and the window
+             behind it shows the files found
 """
 import os
 import shutil
@@ -242,6 +244,43 @@ def error_box(desk):
     return None
 
 
+def colours(desk, window, left, top, width, height):
+    """How many colours the window shows in the rectangle: one or two where nothing is drawn."""
+    from Xlib import X
+    image = window.get_image(left, top, width, height, X.ZPixmap, 0xffffffff)
+    data = image.data
+    return len({bytes(data[i:i + 4]) for i in range(0, len(data), 4)})
+
+
+def case_errorbox(program):
+    """The error box of a drop of more than 32,767 files is painted at once, and the window
+    behind it shows the files found."""
+    library = desktop.large_library(files=40000, artists=10, albums=10)
+    with Desktop(wm="openbox") as desk:
+        app, window, folder, dropped = drop_library(desk, program, library)
+        try:
+            box = desk.find(TITLE, timeout=120, transient=True)
+            shown = time.monotonic()
+            g = box.get_geometry()
+            in_box = colours(desk, box, 0, 0, g.width, g.height)
+            # The table: a strip of its first rows, beside the box, which covers its top.
+            _, menu = input_box_point(desk, window)
+            menu -= 18
+            in_table = colours(desk, window, 4, menu + 146 + 18 + 2, 200, 5 * 16)
+            taken = time.monotonic() - shown
+            print("%.2f s after the box showed: %d colours in the box, %d in the table"
+                  % (taken, in_box, in_table))
+            if in_box < 8:
+                fail("the error box is not painted (%d colours)" % in_box)
+            if in_table < 8:
+                fail("the window behind the box shows no files (%d colours)" % in_table)
+            desk.keys(box, "return")
+            wait_for("the error box to close", lambda: not desk.viewable(box), 30)
+            close_and_wait(desk, app, window)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def case_close(program):
     library = desktop.large_library()
     with Desktop(wm="openbox") as desk:
@@ -301,7 +340,7 @@ def main():
             fail("%s is not installed (tools/install-deps installs it)" % tool)
     program, case = sys.argv[1], sys.argv[2]
     cases = {"placement": case_placement, "drop": case_drop, "close": case_close,
-             "dialogs": case_dialogs, "arguments": case_arguments}
+             "dialogs": case_dialogs, "arguments": case_arguments, "errorbox": case_errorbox}
     cases[case](program)
     print("ok")
 
