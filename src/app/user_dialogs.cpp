@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -36,6 +38,28 @@ void WidenForCaption(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
 }
+
+// The type column of the file dialogs in Japanese, which neither Qt's Japanese texts (they lack
+// "Folder") nor the system's file types (English descriptions such as "Media playlist") give.
+// Called on the thread that reads the folder for the dialog.
+class JapaneseFileTypes : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    const auto text = [](Message message) {
+      return QStringFromBytes(message.Text(Language::kJapanese));
+    };
+    if (info.isRoot()) return text(MessageKind::kFileTypeDrive);
+    if (info.isFile()) {
+      const QString extension = info.suffix().toUpper();
+      if (extension == "M3U" || extension == "M3U8") return text(MessageKind::kFileTypePlaylist);
+      if (extension.isEmpty()) return text(MessageKind::kFileTypeFile);
+      return text({MessageKind::kFileTypeOfExtension, {BytesFromQString(extension)}});
+    }
+    if (info.isDir()) return text(MessageKind::kFileTypeFolder);
+    if (info.isSymLink()) return text(MessageKind::kFileTypeLink);
+    return text(MessageKind::kFileTypeUnknown);
+  }
+};
 
 }  // namespace
 
@@ -114,7 +138,9 @@ void QtUserDialogs::ShowMessage(QWidget* parent, const std::string& message) {
 }
 
 std::vector<std::string> QtUserDialogs::AskFiles(QWidget* parent, const FileDialogState& state) {
+  JapaneseFileTypes japaneseTypes;  // outlives the dialog
   QFileDialog dialog(parent);
+  if (WindowLanguage() == Language::kJapanese) dialog.setIconProvider(&japaneseTypes);
   if (!state.title.empty()) dialog.setWindowTitle(QStringFromBytes(state.title));
   dialog.setNameFilters(QtNameFilters(state.filter));
   dialog.setDefaultSuffix(QStringFromBytes(state.defaultExt));

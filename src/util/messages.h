@@ -89,6 +89,14 @@ enum class MessageKind {
   kNoEditor,
   kEditorNotStarted,
   kHelpMissing,
+  // The type column of the file dialogs.
+  kFileTypeFolder,
+  kFileTypeDrive,
+  kFileTypeLink,
+  kFileTypeUnknown,
+  kFileTypePlaylist,
+  kFileTypeOfExtension,
+  kFileTypeFile,
   // A folder search that found nothing while the folders hold files of another format.
   kNoFilesOfChosenExtensions,
   kNoExtensionChosen,

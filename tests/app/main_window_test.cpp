@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -11,6 +14,7 @@
 #include <QTranslator>
 #include <QWindow>
 #include <filesystem>
+#include <map>
 
 #include "app/help_window.h"
 #include "app/window_frame.h"
@@ -548,6 +552,63 @@ TEST(MenuItemsAsShown, Table) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.html);
     EXPECT_EQ(MenuItemsAsShown(QString::fromUtf8(c.html)).toStdString(), c.shown);
+  }
+}
+
+// Under a Japanese locale the file dialogs' type column is Japanese as well, where Qt's Japanese
+// texts lack "Folder" and the system's file types are described in English.
+TEST(QtUserDialogs, TheTypeColumnOfTheFileDialogsIsJapanese) {
+  TempDir dir;
+  for (const char* name : {"Live/a.mp3", "list.m3u", "b.mp3", "cover.JPG", "notes"}) {
+    WriteFile(dir.file(name), "");
+  }
+  const struct Restore {
+    QLocale locale;
+    ~Restore() { QLocale::setDefault(locale); }
+  } restore{QLocale()};
+  struct {
+    QLocale locale;
+    std::map<QString, QString> types;  // of some of the names
+  } rows[] = {
+      {QLocale(QLocale::Japanese, QLocale::Japan),
+       {{"Live", "ﾌｫﾙﾀﾞ"},
+        {"list.m3u", "ﾌﾟﾚｲﾘｽﾄ"},
+        {"b.mp3", "MP3 ﾌｧｲﾙ"},
+        {"cover.JPG", "JPG ﾌｧｲﾙ"},
+        {"notes", "ﾌｧｲﾙ"}}},
+      {QLocale(QLocale::English, QLocale::UnitedStates), {{"Live", "Folder"}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.locale.name().toStdString());
+    QLocale::setDefault(row.locale);
+    QTranslator qtTexts;
+    InstallQtTexts(qtTexts);
+    std::map<QString, QString> shown;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      ASSERT_NE(model, nullptr);
+      const QModelIndex folder = model->index(QString::fromStdString(dir.file("")));
+      // The dialog's model reads the folder, and each file's type, on a thread of its own.
+      QElapsedTimer clock;
+      clock.start();
+      while (clock.elapsed() < 10000 && shown.size() < 5) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        shown.clear();
+        for (int r = 0; r < model->rowCount(folder); ++r) {
+          const QString type = model->index(r, 2, folder).data().toString();
+          if (!type.isEmpty()) shown[model->index(r, 0, folder).data().toString()] = type;
+        }
+      }
+      dialog->reject();
+    });
+    FileDialogState state;
+    state.filter = "All|*.*";
+    state.folder = dir.file("");
+    QtUserDialogs().RunFileDialog(nullptr, state);
+    for (const auto& [name, type] : row.types) EXPECT_EQ(shown[name], type) << name.toStdString();
+    QCoreApplication::removeTranslator(&qtTexts);
   }
 }
 
