@@ -285,19 +285,22 @@ def case_close(program):
     library = desktop.large_library()
     with Desktop(wm="openbox") as desk:
         # How long the search takes here and now: until its error box (more than 32,767
-        # entries) shows.
-        app, window, folder, dropped = drop_library(desk, program, library)
-        box = desk.find(TITLE, timeout=300, transient=True)
-        search = time.monotonic() - dropped
-        print("the search takes %.2f s to its error box" % search)
-        desk.keys(box, "return")
-        wait_for("the error box to close", lambda: not desk.viewable(box), 30)
-        close_and_wait(desk, app, window)
-        shutil.rmtree(folder, ignore_errors=True)
+        # entries) shows; the faster of two runs, the first reading the folders cold.
+        search = None
+        for run in range(2):
+            app, window, folder, dropped = drop_library(desk, program, library)
+            box = desk.find(TITLE, timeout=300, transient=True)
+            took = time.monotonic() - dropped
+            search = took if search is None else min(search, took)
+            print("the search takes %.2f s to its error box" % took)
+            desk.keys(box, "return")
+            wait_for("the error box to close", lambda: not desk.viewable(box), 30)
+            close_and_wait(desk, app, window)
+            shutil.rmtree(folder, ignore_errors=True)
 
         # Closed at moments through the search: in the walk, in the listing, in the sort. A
         # close that came after the search had ended on a faster run meets the error box: that
-        # moment is tried again.
+        # moment is tried again, the search taken as a fifth shorter.
         for share in (0.0, 0.15, 0.3, 0.45, 0.6):
             for attempt in range(3):
                 app, window, folder, dropped = drop_library(desk, program, library)
@@ -314,6 +317,7 @@ def case_close(program):
                     if app.poll() is None:
                         print("closed %.2f s after the drop: after the search (error box)"
                               % closed)
+                        search *= 0.8
                         desk.keys(error_box(desk), "return")
                         close_and_wait(desk, app, window)
                         continue
