@@ -11,7 +11,8 @@
 #include "app/window_font.h"
 #include "app/window_frame.h"
 #include "app/window_texts.h"
-#include "core/settings_file.h"
+#include "core/extension_choice.h"
+#include "util/messages.h"
 
 namespace quillarno {
 
@@ -47,6 +48,13 @@ TFExtensions::TFExtensions(QWidget* parent) : QDialog(parent) {
   more->addWidget(moreLabel);
   more->addWidget(EMore, 1);
   layout->addLayout(more);
+  // What the box holds that is not added, said while it is typed.
+  LLeftOut = new QLabel(this);
+  LLeftOut->setObjectName("LLeftOut");
+  LLeftOut->setWordWrap(true);
+  LLeftOut->hide();
+  layout->addWidget(LLeftOut);
+  connect(EMore, &QLineEdit::textChanged, this, [this] { ShowLeftOut(); });
 
   Buttons = new QDialogButtonBox(this);
   Buttons->setObjectName("Buttons");
@@ -81,14 +89,43 @@ std::optional<std::vector<std::string>> TFExtensions::Ask(
   return Chosen();
 }
 
+ExtensionChoice TFExtensions::Typed() const {
+  // Blanks separate as commas do.
+  std::string text = BytesFromQString(EMore->text());
+  std::replace(text.begin(), text.end(), ' ', ',');
+  return CheckExtensions(text);
+}
+
+void TFExtensions::ShowLeftOut() {
+  const ExtensionChoice typed = Typed();
+  const Language language = WindowLanguage();
+  const auto joined = [language](const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+      if (!text.empty()) text += ListSeparator(language);
+      text += name;
+    }
+    return text;
+  };
+  std::string said;
+  if (!typed.boxed.empty()) {
+    said = Message(MessageKind::kExtensionsOfOwnBoxes, {joined(typed.boxed)}).Text(language);
+  }
+  if (!typed.refused.empty()) {
+    if (!said.empty()) said += '\n';
+    said += Message(MessageKind::kNotFileExtensions, {joined(typed.refused)}).Text(language);
+  }
+  LLeftOut->setText(QStringFromBytes(said));
+  LLeftOut->setVisible(!said.empty());
+}
+
 std::vector<std::string> TFExtensions::Chosen() const {
   std::string text;
   for (std::size_t i = 0; i < kCommon.size(); ++i) {
     if (CBCommon[i]->isChecked()) text.append(kCommon[i]).push_back(',');
   }
-  // Blanks separate as commas do.
-  for (const char c : BytesFromQString(EMore->text())) text.push_back(c == ' ' ? ',' : c);
-  return ExtensionList(text);
+  text += ExtensionText(Typed().others);
+  return CheckExtensions(text).others;
 }
 
 }  // namespace quillarno

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/extension_choice.h"
 #include "core/settings_file.h"
 #include "util/filedir.h"
 #include "util/messages.h"
@@ -158,27 +159,18 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
   return app;
 }
 
-// The extensions of --ext onto the three boxes and the others.
+// The extensions of --ext: the three boxes and the others, refused as a whole for a name that is
+// no file extension.
 void ApplyExtensions(const std::string& value, Settings& s) {
-  const std::vector<std::string> extensions = ExtensionList(value);
-  if (extensions.empty()) throw UsageError("--ext: no extension given (m3u, mp3, mp4, flac, ...)");
-  s.Extm3u = s.Extmp3 = s.Extmp4 = false;
-  s.ExtOther.clear();
-  for (const std::string& e : extensions) {
-    const bool word = std::all_of(e.begin(), e.end(), [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    });
-    if (!word) throw UsageError("--ext: '" + e + "' is no file extension");
-    if (e == "m3u") {
-      s.Extm3u = true;
-    } else if (e == "mp3") {
-      s.Extmp3 = true;
-    } else if (e == "mp4") {
-      s.Extmp4 = true;
-    } else {
-      s.ExtOther.push_back(e);
-    }
+  const ExtensionChoice choice = CheckExtensions(value);
+  if (!choice.refused.empty()) {
+    throw UsageError("--ext: '" + NameForMessage(choice.refused.front()) +
+                     "' is no file extension");
   }
+  if (choice.boxed.empty() && choice.others.empty()) {
+    throw UsageError("--ext: no extension given (m3u, mp3, mp4, flac, ...)");
+  }
+  ChooseExtensions(choice, s);
 }
 
 // Lays the options over the record `s` in the order they were given: of two that set the same

@@ -6,9 +6,9 @@
 #include <optional>
 #include <type_traits>
 
+#include "core/extension_choice.h"
 #include "util/filedir.h"
 #include "util/path_parts.h"
-#include "util/split_text.h"
 #include "util/stru3.h"
 
 namespace quillarno {
@@ -96,7 +96,7 @@ void ReadField(const SettingKey& key, std::string_view text, Settings& s) {
         if constexpr (kIs<std::string, T>) {
           field = text;
         } else if constexpr (kIs<std::vector<std::string>, T>) {
-          field = ExtensionList(text);
+          field = CheckExtensions(text).others;
         } else if constexpr (kIs<LineEndStyle, T>) {
           field = EqualsAsciiNoCase(text, "LF") ? leLf : leCrLf;
         } else {
@@ -151,29 +151,6 @@ void SaveFile(const std::string& fileName, const IniFile& ini) {
 }
 
 }  // namespace
-
-std::vector<std::string> ExtensionList(std::string_view text) {
-  std::vector<std::string> extensions;
-  ForEachItem(text, ',', [&extensions](std::string_view part) {
-    std::string item(TrimBlanks(part));
-    if (item.starts_with('.')) item.erase(0, 1);
-    for (char& c : item) c = AsciiLower(c);
-    if (!item.empty() &&
-        std::find(extensions.begin(), extensions.end(), item) == extensions.end()) {
-      extensions.push_back(std::move(item));
-    }
-  });
-  return extensions;
-}
-
-std::string ExtensionText(const std::vector<std::string>& extensions) {
-  std::string text;
-  for (const std::string& extension : extensions) {
-    if (!text.empty()) text += ',';
-    text += extension;
-  }
-  return text;
-}
 
 std::span<const SettingKey> SettingKeys() { return kKeys; }
 

@@ -32,7 +32,8 @@ namespace quillarno {
 //                             number is kNoSelection
 //   LineEndStyle              "LF" in any case is leLf, anything else leCrLf ("CRLF")
 //   std::string               the text as it stands
-//   std::vector<std::string>  a comma-separated list of extensions (ExtensionList)
+//   std::vector<std::string>  a comma-separated list of extensions: the others of
+//                             CheckExtensions (extension_choice.h), the rest left out
 // Numbers beyond 32 bits count as missing.
 struct SettingKey {
   // Whether SaveSettings writes the key.
@@ -72,12 +73,6 @@ std::string SettingText(const Settings& settings, const SettingKey& key);
 Settings LoadSettings(const IniFile& ini, const WindowBounds& window);
 // Reads the file once; a missing file gives the defaults. Throws IoError when it cannot be read.
 Settings LoadSettings(const std::string& fileName, const WindowBounds& window);
-
-// The extensions of a comma-separated list such as ExtOther's: blanks and a leading "." dropped,
-// lower case, each once: " .FLAC, ogg,,flac" gives flac, ogg.
-std::vector<std::string> ExtensionList(std::string_view text);
-// The extensions as ExtOther stores them: "flac,ogg".
-std::string ExtensionText(const std::vector<std::string>& extensions);
 
 // Writes the keys of [Program], [SearchOption] and [OutputOption] that SettingKeys() says it
 // writes, in its order (SpreadArtists, ExtOther and ExtInf only when on, or not empty, or already

@@ -65,6 +65,9 @@ enum class MessageKind {
   kPlaylistIncludesItself,
   // Folder searches.
   kTooManyFiles,
+  // The extensions dialog, of the names it leaves out.
+  kExtensionsOfOwnBoxes,
+  kNotFileExtensions,
   // Lines of a written playlist that no player finds from where the playlist lies.
   kUnfindableLines,
   kUnfindableLinesSeePathOption,  // quillarno-cli, for a style that writes relative lines

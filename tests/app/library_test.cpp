@@ -156,6 +156,26 @@ TEST_F(LibraryTest, TheExtensionsDialogHasThePlayRateDialogsButtons) {
   QCoreApplication::removeTranslator(&qtTexts);
 }
 
+// m3u, mp3 and mp4 are chosen by their own boxes of the search options, and a name with a dot
+// within is no extension: the dialog says so as they are typed, and leaves them out.
+TEST_F(LibraryTest, TheExtensionsDialogSaysWhatItLeavesOut) {
+  ChooseExtensions([](TFExtensions& dialog) {
+    QLabel* leftOut = dialog.findChild<QLabel*>("LLeftOut");
+    ASSERT_NE(leftOut, nullptr);
+    QTest::keyClicks(dialog.EMore, "ape");
+    EXPECT_TRUE(leftOut->isHidden());
+    QTest::keyClicks(dialog.EMore, ", MP3 m3u8 tar.gz");
+    EXPECT_FALSE(leftOut->isHidden());
+    EXPECT_EQ(
+        leftOut->text(),
+        "mp3, m3u8: chosen by their own boxes (Search → Extensions searched in folders), not here\n"
+        "tar.gz: no file extension, left out");
+    QTest::mouseClick(dialog.BOK, Qt::LeftButton);
+  });
+  EXPECT_EQ(ws().settings.ExtOther, Texts{"ape"});
+  EXPECT_FALSE(ws().settings.Extm3u);
+}
+
 TEST_F(LibraryTest, TheFolderDialogDoesWhatADropOfTheFolderDoes) {
   WriteFile(settingsFile, "[Other]\r\nDefaultDir=" + dir.file("") + "\r\n");
   Reopen();

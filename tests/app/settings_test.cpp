@@ -34,7 +34,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
       "[program]\r\nshuffle=-1\r\nusepercent=2\r\npath=3\r\neditor=/usr/bin/my editor\r\n"
       "makebackup=0\r\ncursorpercent=1\r\n"
       "[searchoption]\r\naddsubfolder=0\r\nnoduplication=0\r\nextm3u=1\r\nextmp3=0\r\n"
-      "extmp4=yes\r\nextother=flac,opus\r\n"
+      "extmp4=yes\r\nextother=flac,*,opus,mp3\r\n"
       "[outputoption]\r\ndivideplaylist=1\r\nfixlistcount=0\r\ndividecount=0\r\n"
       "figurecount=50\r\nstartnumber=7\r\n"
       "[other]\r\ncomment=made here\r\npagesize=10\r\ndefaultname=list.m3u\r\n"

@@ -575,7 +575,10 @@ TEST_F(CliTest, SearchOptions) {
       {{"--ext", "mp4"}, "c.mp4"},
       {{"--duplicates"}, "A.mp3 b.mp3 d.MP3 c.mp4 A.mp3 b.mp3 d.MP3 c.mp4"},
       {{}, "A.mp3 b.mp3 d.MP3 c.mp4"},
+      // A wildcard in the settings file's other extensions gathers nothing more (cover.jpg).
+      {{"--settings", "star.ini"}, "A.mp3 b.mp3 d.MP3 c.mp4"},
   };
+  WriteFile(In("work/star.ini"), "[SearchOption]\r\nExtOther=*,m3u\r\n");
   for (const auto& c : cases) {
     std::vector<std::string> args{"--list", "-q", In("Music"), "../Music/."};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -135,6 +135,12 @@ TEST(LoadSettings, ReadsEachKeyWithItsDefault) {
        [](Settings& s) {
          s.ExtOther = {"flac", "ogg", "m4a"};
        }},
+      // Only extensions of other formats: a wildcard would gather every file, and the boxes
+      // choose m3u, mp3 and mp4.
+      {"[SearchOption]\nExtOther=*\n", [](Settings&) {}},
+      {"[SearchOption]\nExtOther=m3u\n", [](Settings&) {}},
+      {"[SearchOption]\nExtOther=*.*,mp3,a/b,ape,M3U8\n",
+       [](Settings& s) { s.ExtOther = {"ape"}; }},
       {"[SearchOption]\nAddSubFolder=0\nNoDuplication=0\nExtm3u=1\nExtmp3=0\nExtmp4=0\n",
        [](Settings& s) {
          s.AddSubFolder = s.NoDuplication = s.Extmp3 = s.Extmp4 = false, s.Extm3u = true;
