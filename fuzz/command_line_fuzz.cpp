@@ -10,11 +10,21 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/setting_keys.h"
 #include "core/settings_file.h"
 #include "util/errors.h"
 #include "util/ini_file.h"
 #include "util/path_parts.h"
 #include "util/stru3.h"
+
+namespace {
+
+// True when `value` lies in the command line's range of the key of `field`.
+bool Holds(int quillarno::Settings::*field, int value) {
+  return quillarno::KeyOf(field).ranges->commandLine.Holds(value);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillarno;
@@ -42,10 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      (!cl.saveList || !cl.saveList->empty()) && !cl.inputs.empty() &&
                      !HasLineBreak(s.Comment) && s.Shuffle >= 0 && s.Shuffle <= 2 && s.Path >= 0 &&
                      s.Path <= psUrl && (s.LineEnd == leCrLf || s.LineEnd == leLf) &&
-                     s.DivideCount >= 1 && s.DivideCount <= 32767 && s.FigureCount >= 1 &&
-                     s.FigureCount <= 10 && s.StartNumber >= 0 && s.StartNumber <= 32767 &&
+                     Holds(&Settings::DivideCount, s.DivideCount) &&
+                     Holds(&Settings::FigureCount, s.FigureCount) &&
+                     Holds(&Settings::StartNumber, s.StartNumber) &&
                      (s.Extm3u || s.Extmp3 || s.Extmp4 || !s.ExtOther.empty() || cl.settingsFile) &&
-                     (!cl.count || (*cl.count >= 0 && *cl.count <= 32767));
+                     (!cl.count || kOutputCountRanges.commandLine.Holds(*cl.count));
   if (!sound) std::abort();
   return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "app/window_font.h"
 #include "app/window_texts.h"
-#include "input/input_selection.h"
+#include "core/setting_keys.h"
 
 namespace quillarno {
 namespace {
@@ -47,21 +47,25 @@ QLabel* AutoLabel(MessageKind text, const char* name, int left, int top, QWidget
   return label;
 }
 
-// A number edit at its designed place, grown to the right where its largest number would not
-// show whole (the digits of the window font can be wider than the design's).
-QLineEdit* NumberEdit(const char* name, int left, int top, int width, const char* widest,
+// The window's range of the settings key that the up-down control `upDown` shows.
+ValueRange RangeOfUpDown(const char* upDown) { return KeyOfControl(upDown)->ranges->window; }
+
+// A number edit at its designed place, grown to the right where the largest number of `range`
+// would not show whole (the digits of the window font can be wider than the design's).
+QLineEdit* NumberEdit(const char* name, int left, int top, int width, ValueRange range,
                       QWidget* parent) {
   auto* edit = Named(new QLineEdit(parent), name);
   edit->setFont(parent->font());
   const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+  const QString widest = QString::number(range.high);
   const int needed = edit->fontMetrics().horizontalAdvance(widest) + 2 * frame + 2 * 2;
   edit->setGeometry(left, top, std::max(width, needed), 20);
   return edit;
 }
 
-TUpDown* UpDown(QLineEdit* buddy, const char* name, int min, int max, int position,
+TUpDown* UpDown(QLineEdit* buddy, const char* name, ValueRange range, int position,
                 QWidget* parent) {
-  auto* upDown = Named(new TUpDown(buddy, min, max, position, parent), name);
+  auto* upDown = Named(new TUpDown(buddy, range.low, range.high, position, parent), name);
   upDown->setGeometry(buddy->geometry().right() + 1, buddy->y(), 15, 20);
   return upDown;
 }
@@ -130,8 +134,9 @@ void MainForm::BuildControls(QMainWindow& window) {
   CBUsePercent = Captioned(new QCheckBox(WindowText(K::kCaptionUsePercent), TSShuffleRandomize),
                            "CBUsePercent", 216, 0, 121, 17);
   Label3 = AutoLabel(K::kCaptionOutputCount, "Label3", 216, 26, TSShuffleRandomize);
-  EOutputCount = NumberEdit("EOutputCount", 280, 22, 33, "32767", TSShuffleRandomize);
-  UDOutputCount = UpDown(EOutputCount, "UDOutputCount", 0, kMaxOutputCount, 0, TSShuffleRandomize);
+  constexpr ValueRange counts = kOutputCountRanges.window;
+  EOutputCount = NumberEdit("EOutputCount", 280, 22, 33, counts, TSShuffleRandomize);
+  UDOutputCount = UpDown(EOutputCount, "UDOutputCount", counts, 0, TSShuffleRandomize);
   CBCursorPercent =
       Captioned(new QCheckBox(WindowText(K::kCaptionCursorPercent), TSShuffleRandomize),
                 "CBCursorPercent", 168, 44, 169, 17);
@@ -158,8 +163,9 @@ void MainForm::BuildControls(QMainWindow& window) {
   TSOutput = Named(new QWidget, "TSOutput");
   CBOutputDivision = Captioned(new QCheckBox(WindowText(K::kCaptionOutputDivision), TSOutput),
                                "CBOutputDivision", 0, 0, 153, 17);
-  EDivideCount = NumberEdit("EDivideCount", 176, 20, 41, "32767", TSOutput);
-  UDDivideCount = UpDown(EDivideCount, "UDDivideCount", 1, 32767, 100, TSOutput);
+  const ValueRange divideCounts = RangeOfUpDown("UDDivideCount");
+  EDivideCount = NumberEdit("EDivideCount", 176, 20, 41, divideCounts, TSOutput);
+  UDDivideCount = UpDown(EDivideCount, "UDDivideCount", divideCounts, 100, TSOutput);
   RBFixListCount = Captioned(new QRadioButton(WindowText(K::kCaptionFixListCount), TSOutput),
                              "RBFixListCount", 0, 22, 113, 17);
   RBFixListCount->setChecked(true);
@@ -176,11 +182,13 @@ void MainForm::BuildControls(QMainWindow& window) {
   PageControl->addTab(TSOutput, WindowText(K::kPageDivision));
 
   TSSequentialNumber = Named(new QWidget, "TSSequentialNumber");
-  EFigure = NumberEdit("EFigure", 8, 8, 25, "10", TSSequentialNumber);
-  UDFigure = UpDown(EFigure, "UDFigure", 1, 10, 1, TSSequentialNumber);
+  const ValueRange figures = RangeOfUpDown("UDFigure");
+  EFigure = NumberEdit("EFigure", 8, 8, 25, figures, TSSequentialNumber);
+  UDFigure = UpDown(EFigure, "UDFigure", figures, 1, TSSequentialNumber);
   Label4 = AutoLabel(K::kCaptionFigure, "Label4", 56, 12, TSSequentialNumber);
-  EStartNum = NumberEdit("EStartNum", 8, 38, 41, "32767", TSSequentialNumber);
-  UDStartNum = UpDown(EStartNum, "UDStartNum", 0, 32767, 1, TSSequentialNumber);
+  const ValueRange startNumbers = RangeOfUpDown("UDStartNum");
+  EStartNum = NumberEdit("EStartNum", 8, 38, 41, startNumbers, TSSequentialNumber);
+  UDStartNum = UpDown(EStartNum, "UDStartNum", startNumbers, 1, TSSequentialNumber);
   Label6 = AutoLabel(K::kCaptionStartNumber, "Label6", 72, 42, TSSequentialNumber);
   for (QWidget* w :
        std::initializer_list<QWidget*>{EFigure, UDFigure, Label4, EStartNum, UDStartNum, Label6}) {

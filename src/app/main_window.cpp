@@ -9,6 +9,7 @@
 #include "app/byte_text.h"
 #include "app/help_window.h"
 #include "app/percent_dialog.h"
+#include "app/setting_controls.h"
 #include "app/window_texts.h"
 #include "core/entry_path.h"
 #include "core/output_writer.h"
@@ -103,50 +104,25 @@ void TFMain::ConnectSignals() {
   onDrop(FDOutputFile, &TFMain::FDOutputFileFileDrop);
   onDrop(FDmp3, &TFMain::FDmp3FileDrop);
 
-  const auto onToggle = [this](QAbstractButton* box, auto apply) {
-    connect(box, &QAbstractButton::toggled, this,
-            [this, apply](bool on) { Guard([&] { apply(on); }); });
-  };
-  onToggle(CBMakeBackup, [&s](bool on) { s.MakeBackup = on; });
-  onToggle(CBUsePercent, [&s](bool on) { s.UsePercent = on; });
-  onToggle(CBCursorPercent, [&s](bool on) { s.CursorPercent = on; });
-  onToggle(CBSearchSubFolder, [&s](bool on) { s.AddSubFolder = on; });
-  onToggle(CBm3u, [&s](bool on) { s.Extm3u = on; });
-  onToggle(CBmp3, [&s](bool on) { s.Extmp3 = on; });
-  onToggle(CBmp4, [&s](bool on) { s.Extmp4 = on; });
-  onToggle(CBNoDuplication, [this, &s](bool on) {
-    s.NoDuplication = on;
-    CBNoDuplicationClick();
-  });
-  onToggle(CBOutputDivision, [this, &s](bool on) {
-    s.DividePlaylist = on;
-    CBOutputDivisionClick();
-  });
-  // A radio button acts when it becomes the selected one only.
-  onToggle(RBFixListCount, [this, &s](bool on) {
-    s.FixListCount = on;
-    if (on) RBFixListCountClick();
-  });
-  onToggle(RBFixFileCount, [this](bool on) {
-    if (on) RBFixFileCountClick();
-  });
-
-  connect(SBShuffle, &QComboBox::currentIndexChanged, this,
-          [&s](int index) { s.Shuffle = static_cast<OrderMode>(index); });
-  // Every change of the path style, the user's or a stored one, shows at once.
-  connect(CBPath, &QComboBox::currentIndexChanged, this, [this, &s](int index) {
-    s.Path = static_cast<PathStyle>(index);
-    Guard([&] { CBPathChange(); });
+  // The controls of the settings keys set their fields; a few have effects of their own.
+  BindSettingControls(*this, s, [this](QObject& control) {
+    Guard([&] {
+      if (&control == CBPath) {
+        CBPathChange();
+      } else if (&control == CBNoDuplication) {
+        CBNoDuplicationClick();
+      } else if (&control == CBOutputDivision) {
+        CBOutputDivisionClick();
+      } else if (&control == RBFixListCount) {
+        RBFixListCountClick();
+      } else if (&control == RBFixFileCount) {
+        RBFixFileCountClick();
+      }
+    });
   });
 
   connect(UDOutputCount, &TUpDown::PositionChanged, this,
           [this](int position) { workspace_.OutputCount = position; });
-  connect(UDDivideCount, &TUpDown::PositionChanged, this,
-          [&s](int position) { s.DivideCount = position; });
-  connect(UDFigure, &TUpDown::PositionChanged, this,
-          [&s](int position) { s.FigureCount = position; });
-  connect(UDStartNum, &TUpDown::PositionChanged, this,
-          [&s](int position) { s.StartNumber = position; });
   connect(EOutputCount, &QLineEdit::textChanged, this,
           [this] { Guard([&] { EOutputCountChange(); }); });
   connect(EDivideCount, &QLineEdit::textChanged, this,
@@ -161,9 +137,6 @@ void TFMain::ConnectSignals() {
   connect(CBInputFolder, &QComboBox::editTextChanged, this, [this](const QString& text) {
     Guard([&] { workspace_.InputFolder = BytesFromQString(text); });
   });
-
-  connect(MSSpreadArtists, &QAction::toggled, this, [&s](bool on) { s.SpreadArtists = on; });
-  connect(MSExtInf, &QAction::toggled, this, [&s](bool on) { s.ExtInf = on; });
 
   connect(MFile, &QMenu::aboutToShow, this, [this] { Guard([&] { MFileClick(); }); });
   connect(MEdit, &QMenu::aboutToShow, this, [this] { Guard([&] { MEditClick(); }); });
@@ -223,28 +196,7 @@ void TFMain::FormCreate() {
 
 void TFMain::ApplySettings(const Settings& s) {
   // Key by key, each through its control, with the effects of the user's own change.
-  SBShuffle->setCurrentIndex(s.Shuffle);
-  CBUsePercent->setChecked(s.UsePercent);
-  CBPath->setCurrentIndex(s.Path);
-  workspace_.settings.Editor = s.Editor;
-  CBMakeBackup->setChecked(s.MakeBackup);
-  CBCursorPercent->setChecked(s.CursorPercent);
-  MSSpreadArtists->setChecked(s.SpreadArtists);
-  CBSearchSubFolder->setChecked(s.AddSubFolder);
-  CBNoDuplication->setChecked(s.NoDuplication);
-  CBm3u->setChecked(s.Extm3u);
-  CBmp3->setChecked(s.Extmp3);
-  CBmp4->setChecked(s.Extmp4);
-  workspace_.settings.ExtOther = s.ExtOther;
-  CBOutputDivision->setChecked(s.DividePlaylist);
-  (s.FixListCount ? RBFixListCount : RBFixFileCount)->setChecked(true);
-  UDDivideCount->SetPosition(s.DivideCount);
-  UDFigure->SetPosition(s.FigureCount);
-  UDStartNum->SetPosition(s.StartNumber);
-  MSExtInf->setChecked(s.ExtInf);
-  workspace_.settings.Comment = s.Comment;
-  workspace_.settings.PageSize = s.PageSize;
-  workspace_.settings.DefaultName = s.DefaultName;
+  ShowSettings(*this, s, workspace_.settings);
 }
 
 template <typename Work>

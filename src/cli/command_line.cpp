@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <map>
+#include <deque>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "core/extension_choice.h"
+#include "core/setting_keys.h"
 #include "core/settings_file.h"
 #include "util/filedir.h"
 #include "util/messages.h"
@@ -33,25 +36,30 @@ After writing, a warning counts the lines that name no file from where their pla
 Exit status: 0 done; 1 a failure, nothing found in the inputs among them (a message on standard
 error); 2 a usage error.)";
 
+// An option of the options table (SettingKeys()) with the value the parse gave it.
+struct TableOption {
+  const SettingKey* key = nullptr;
+  const SettingKey::Option* option = nullptr;
+  CLI::Option* parsed = nullptr;
+  int number = 0;
+  std::string text;
+  bool flag = false;
+};
+
 // What the command line says, before it is laid over the settings record. Each value holds the
 // last one given; whether and where an option was given tells the parse order.
 struct Values {
   std::vector<std::string> inputs;
-  std::string output, saveList, inputFolder, settingsFile, order, path, ext, comment, lineEnds;
-  int count = 0, divideList = 0, divideFiles = 0, digits = 1, start = 1;
+  std::string output, saveList, inputFolder, settingsFile;
+  int count = 0;
   std::uint64_t seed = 0;
-  bool flag = false;  // flags tell by their place in the parse order
   bool list = false, quiet = false, version = false;
+  std::deque<TableOption> table;  // the options of the table, in its order; never moved
 };
 
-// The options that set a field of the settings record, laid over it in the order given.
+// The options of the program's own job, which no key of the settings holds.
 struct Given {
-  CLI::Option *output, *saveList, *inputFolder, *settingsFile, *order, *path, *ext, *comment;
-  CLI::Option* lineEnds;
-  CLI::Option *count, *divideList, *divideFiles, *digits, *start, *seed;
-  CLI::Option *usePercent, *noUsePercent, *subfolders, *noSubfolders, *duplicates, *noDuplicates;
-  CLI::Option *noDivide, *backup, *noBackup;
-  CLI::Option *extInf, *noExtInf, *spreadArtists, *noSpreadArtists;
+  CLI::Option *output, *saveList, *inputFolder, *settingsFile, *count, *seed;
 };
 
 const CLI::Validator kFileName(
@@ -60,7 +68,7 @@ const CLI::Validator kFileName(
 const CLI::Validator kOneLine(
     [](const std::string& text) {
       // A line break would start a line of its own, a directive even, in every output file.
-      return HasLineBreak(text) ? std::string("a comment cannot hold CR or LF") : "";
+      return HasLineBreak(text) ? std::string("a text of one line only, no CR or LF") : "";
     },
     "");
 
@@ -77,7 +85,57 @@ CLI::Validator Choices(std::vector<std::string> names) {
 }
 
 // A range that the option's own help text states, so that the option shows as "N" alone.
-CLI::Validator Between(int low, int high) { return CLI::Range(low, high).description(""); }
+CLI::Validator Between(const ValueRange& range) {
+  return CLI::Range(range.low, range.high).description("");
+}
+
+// A range in words: "1 to 2^31-1".
+std::string RangeWords(const ValueRange& range) {
+  const auto number = [](int n) {
+    return n == kCommandLineMax ? std::string("2^31-1") : std::to_string(n);
+  };
+  return number(range.low) + " to " + number(range.high);
+}
+
+// The help text of a table option, "{range}" put in.
+std::string HelpOf(const SettingKey& key, const SettingKey::Option& option) {
+  std::string help = option.help;
+  if (const std::size_t at = help.find("{range}"); at != std::string::npos && key.ranges) {
+    help.replace(at, 7, RangeWords(key.ranges->commandLine));
+  }
+  return help;
+}
+
+// Adds the option `t` of the table to the app, of the kind its key's field gives it.
+void AddTableOption(CLI::App& app, TableOption& t) {
+  const SettingKey& key = *t.key;
+  const char* name = t.option->name;
+  const std::string help = HelpOf(key, *t.option);
+  std::visit(
+      [&](auto field) {
+        using T = std::remove_cvref_t<decltype(Settings{}.*field)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          t.parsed = app.add_flag(name, t.flag, help);
+        } else if constexpr (std::is_same_v<T, int>) {
+          t.parsed = app.add_option(name, t.number, help)
+                         ->type_name("N")
+                         ->check(Between(key.ranges.value().commandLine));
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          t.parsed = app.add_option(name, t.text, help)->type_name("TEXT")->check(kOneLine);
+        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+          t.parsed = app.add_option(name, t.text, help)->type_name("LIST");
+        } else {  // a list key
+          std::vector<std::string> names;
+          std::string shown;
+          for (const SettingKey::Choice& choice : key.choices) {
+            shown += (names.empty() ? "" : "|") + std::string(choice.name);
+            names.emplace_back(choice.name);
+          }
+          t.parsed = app.add_option(name, t.text, help)->type_name(shown)->check(Choices(names));
+        }
+      },
+      key.field);
+}
 
 std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
   auto app = std::make_unique<CLI::App>(kDescription, "quillarno-cli");
@@ -91,58 +149,25 @@ std::unique_ptr<CLI::App> MakeApp(Values& v, Given& g) {
   g.output = a.add_option("-o,--output", v.output, "write the output playlist(s)")
                  ->type_name("FILE")
                  ->check(kFileName);
-  g.order = a.add_option("--order", v.order, "how the list is drawn (default shuffle)")
-                ->type_name("shuffle|randomize|in-order")
-                ->check(Choices({"shuffle", "randomize", "in-order"}));
-  g.usePercent = a.add_flag("--use-percent", v.flag, "play rates filter shuffle and in-order");
-  g.noUsePercent = a.add_flag("--no-use-percent", v.flag, "play rates do not (the default)");
-  g.count = a.add_option("--count", v.count, "output length, 0 to 32767 (default: the entries)")
+  const ValueRange& counts = kOutputCountRanges.commandLine;
+  g.count = a.add_option("--count", v.count,
+                         "output length, " + RangeWords(counts) + " (default: every entry)")
                 ->type_name("N")
-                ->check(Between(0, 32767));
-  g.path = a.add_option("--path", v.path, "how entry paths are written (default output)")
-               ->type_name("name|input|output|absolute|url")
-               ->check(Choices({"name", "input", "output", "absolute", "url"}));
+                ->check(Between(counts));
   g.inputFolder = a.add_option("--input-folder", v.inputFolder,
                                "base of --path input (default: what the inputs set)")
                       ->type_name("DIR");
-  g.subfolders = a.add_flag("--subfolders", v.flag, "search sub-folders too (the default)");
-  g.noSubfolders = a.add_flag("--no-subfolders", v.flag, "search only the named folders");
-  g.ext = a.add_option("--ext", v.ext,
-                       "extensions to gather: m3u, mp3, mp4, flac, ogg, ... (default mp3,mp4)")
-              ->type_name("LIST");
-  g.duplicates = a.add_flag("--duplicates", v.flag, "list a path again");
-  g.noDuplicates = a.add_flag("--no-duplicates", v.flag, "list each path once (the default)");
-  g.divideList =
-      a.add_option("--divide-list", v.divideList, "divide into files of N entries (1 to 32767)")
-          ->type_name("N")
-          ->check(Between(1, 32767));
-  g.divideFiles = a.add_option("--divide-files", v.divideFiles, "divide into N files (1 to 32767)")
-                      ->type_name("N")
-                      ->check(Between(1, 32767));
-  g.divideList->excludes(g.divideFiles);
-  g.noDivide = a.add_flag("--no-divide", v.flag, "write one file (the default)");
-  g.digits = a.add_option("--digits", v.digits, "digits of the file numbers, 1 to 10 (default 1)")
-                 ->type_name("N")
-                 ->check(Between(1, 10));
-  g.start = a.add_option("--start", v.start, "number of the first file, 0 to 32767 (default 1)")
-                ->type_name("N")
-                ->check(Between(0, 32767));
-  g.lineEnds =
-      a.add_option("--line-ends", v.lineEnds, "line ends of the files written (default crlf)")
-          ->type_name("crlf|lf")
-          ->check(Choices({"crlf", "lf"}));
-  g.comment = a.add_option("--comment", v.comment, "text after \"# \" on every file's first line")
-                  ->type_name("TEXT")
-                  ->check(kOneLine);
-  g.extInf = a.add_flag("--extinf", v.flag,
-                        "#EXTM3U first, #EXTINF (length, artist - title) before each entry");
-  g.noExtInf = a.add_flag("--no-extinf", v.flag, "no #EXTINF lines (the default)");
-  g.spreadArtists = a.add_flag("--spread-artists", v.flag,
-                               "rearrange the drawn list: no artist twice in a row where possible");
-  g.noSpreadArtists =
-      a.add_flag("--no-spread-artists", v.flag, "keep the drawn order (the default)");
-  g.backup = a.add_flag("--backup", v.flag, "keep a \".bak\" of files replaced (the default)");
-  g.noBackup = a.add_flag("--no-backup", v.flag, "replace output files without a \".bak\"");
+  for (const SettingKey& key : SettingKeys()) {
+    for (const SettingKey::Option& option : key.options) {
+      TableOption& t = v.table.emplace_back();
+      t.key = &key;
+      t.option = &option;
+      AddTableOption(a, t);
+    }
+  }
+  for (const TableOption& t : v.table) {
+    if (t.option->excludes) t.parsed->excludes(a.get_option(t.option->excludes));
+  }
   g.settingsFile = a.add_option("--settings", v.settingsFile,
                                 "start from a settings file of the window; options override it")
                        ->type_name("FILE")
@@ -173,40 +198,64 @@ void ApplyExtensions(const std::string& value, Settings& s) {
   ChooseExtensions(choice, s);
 }
 
-// Lays the options over the record `s` in the order they were given: of two that set the same
-// field, the later one holds.
-void Apply(const CLI::App& app, const Values& v, const Given& g, Settings& s) {
-  static const std::map<std::string, OrderMode> kOrders = {
-      {"shuffle", omShuffle}, {"randomize", omRandomize}, {"in-order", omInOrder}};
-  static const std::map<std::string, PathStyle> kPaths = {{"name", psNoPath},
-                                                          {"input", psRelativeToInput},
-                                                          {"output", psRelativeToOutput},
-                                                          {"absolute", psAbsolute},
-                                                          {"url", psUrl}};
+// Lays the options of the table over the record `s` in the order they were given: of two that
+// set the same field, the later one holds.
+void Apply(const CLI::App& app, const Values& v, Settings& s) {
   for (const CLI::Option* o : app.parse_order()) {
-    if (o == g.order) s.Shuffle = kOrders.at(v.order);
-    if (o == g.path) s.Path = kPaths.at(v.path);
-    if (o == g.usePercent || o == g.noUsePercent) s.UsePercent = o == g.usePercent;
-    if (o == g.subfolders || o == g.noSubfolders) s.AddSubFolder = o == g.subfolders;
-    if (o == g.duplicates || o == g.noDuplicates) s.NoDuplication = o == g.noDuplicates;
-    if (o == g.backup || o == g.noBackup) s.MakeBackup = o == g.backup;
-    if (o == g.ext) ApplyExtensions(v.ext, s);
-    if (o == g.divideList) {
-      s.DividePlaylist = s.FixListCount = true;
-      s.DivideCount = v.divideList;
+    const auto given = std::find_if(v.table.begin(), v.table.end(),
+                                    [o](const TableOption& t) { return t.parsed == o; });
+    if (given == v.table.end()) continue;
+    const TableOption& t = *given;
+    std::visit(
+        [&](auto field) {
+          using T = std::remove_cvref_t<decltype(s.*field)>;
+          if constexpr (std::is_same_v<T, bool>) {
+            s.*field = t.option->value;
+          } else if constexpr (std::is_same_v<T, int>) {
+            s.*field = t.number;
+            for (const auto& also : t.option->also) {
+              if (also.field) s.*also.field = also.value;
+            }
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            s.*field = t.text;
+          } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+            ApplyExtensions(t.text, s);
+          } else {  // a list key: the parse took only the names of its items
+            for (const SettingKey::Choice& choice : t.key->choices) {
+              if (t.text == choice.name) s.*field = static_cast<T>(choice.value);
+            }
+          }
+        },
+        t.key->field);
+  }
+}
+
+// Refuses a list key that the settings file left without an item (a number beyond its list
+// loads as no choice at all, which would write an empty output) unless its option was given.
+void RefuseUnchosenLists(const Values& v, const Settings& s) {
+  for (const TableOption& t : v.table) {
+    if (t.key->choices.empty() || t.parsed->count()) continue;
+    const bool unchosen = std::visit(
+        [&](auto field) {
+          using T = std::remove_cvref_t<decltype(s.*field)>;
+          if constexpr (std::is_same_v<T, OrderMode> || std::is_same_v<T, PathStyle>) {
+            return s.*field == kNoSelection;
+          }
+          return false;
+        },
+        t.key->field);
+    if (!unchosen) continue;
+    std::vector<std::string> values;
+    for (const SettingKey::Choice& choice : t.key->choices) {
+      if (choice.inWindow) values.push_back(std::to_string(choice.value));
     }
-    if (o == g.divideFiles) {
-      s.DividePlaylist = true;
-      s.FixListCount = false;
-      s.DivideCount = v.divideFiles;
+    std::string words;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      words += (i == 0 ? "" : i + 1 == values.size() ? " or " : ", ") + values[i];
     }
-    if (o == g.noDivide) s.DividePlaylist = false;
-    if (o == g.digits) s.FigureCount = v.digits;
-    if (o == g.start) s.StartNumber = v.start;
-    if (o == g.comment) s.Comment = v.comment;
-    if (o == g.extInf || o == g.noExtInf) s.ExtInf = o == g.extInf;
-    if (o == g.spreadArtists || o == g.noSpreadArtists) s.SpreadArtists = o == g.spreadArtists;
-    if (o == g.lineEnds) s.LineEnd = v.lineEnds == "lf" ? leLf : leCrLf;
+    throw UsageError("settings file \"" + NameForMessage(v.settingsFile) + "\": [" +
+                     t.key->section + "] " + t.key->key + " is not " + words + "; give " +
+                     t.option->name);
   }
 }
 
@@ -241,23 +290,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Setting
   if (g.settingsFile->count()) {
     cl.settingsFile = v.settingsFile;
     cl.settings = load(v.settingsFile);
-    // Numbers beyond the lists load as no choice at all, which would write empty output.
-    const auto refuse = [&](const char* key, const char* range, const char* option) {
-      throw UsageError("settings file \"" + NameForMessage(v.settingsFile) + "\": [Program] " +
-                       key + " is not " + range + "; give " + option);
-    };
-    if (cl.settings.Shuffle == kNoSelection && !g.order->count()) {
-      refuse("Shuffle", "0, 1 or 2", "--order");
-    }
-    if (cl.settings.Path == kNoSelection && !g.path->count()) {
-      refuse("Path", "0, 1, 2 or 3", "--path");
-    }
+    RefuseUnchosenLists(v, cl.settings);
   } else {
     // Without a settings file the entries are written relative to the output file, so that the
     // playlist plays wherever it lies.
     cl.settings.Path = psRelativeToOutput;
   }
-  Apply(*app, v, g, cl.settings);
+  Apply(*app, v, cl.settings);
 
   if (!cl.list && !cl.saveList && !cl.output) {
     throw UsageError("nothing to do: give -o, --save-list or --list");

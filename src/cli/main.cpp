@@ -65,7 +65,7 @@ Message Summary(const OutputResult& result) {
 
 // The digit check's refusal, with the numbers it found too long.
 Message TooFewDigits(const Settings& s, int outputCount) {
-  const std::int64_t last = LastFileNumber(s, outputCount);
+  const std::int64_t last = LastFileNumber(s, outputCount, RangeOwner::kCommandLine);
   return {MessageKind::kDigitsNeeded,
           {s.StartNumber, last, std::to_string(last).size(), s.FigureCount}};
 }
@@ -115,6 +115,7 @@ int Run(const CommandLine& cl) {
   // cost a tenth of a large run.
   static Workspace& workspace = *new Workspace;
   workspace.settings = cl.settings;
+  workspace.ranges = RangeOwner::kCommandLine;
   TrackInfoCache tags;
   workspace.readTrackInfo = tags.SourceFor(workspace);
   StatusLine statusLine(stderr);
@@ -164,10 +165,12 @@ int Run(const CommandLine& cl) {
     workspace.InputFolder = FullPath(*cl.inputFolder, workingFolder);
     if (!EndsWithSeparator(workspace.InputFolder)) workspace.InputFolder += PathSeparator();
   }
-  workspace.OutputCount =
-      cl.count
-          ? *cl.count
-          : static_cast<int>(std::min<std::size_t>(workspace.list.EntryCount(), kMaxOutputCount));
+  // Without --count, every entry: no up-down control limits the count here.
+  workspace.OutputCount = cl.count
+                              ? *cl.count
+                              : static_cast<int>(std::min<std::size_t>(
+                                    workspace.list.EntryCount(),
+                                    static_cast<std::size_t>(kOutputCountRanges.commandLine.high)));
 
   if (cl.saveList && cl.output) {
     // A file written twice would be replaced twice, its backup then holding the first text

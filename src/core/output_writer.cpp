@@ -8,16 +8,6 @@
 #include "util/stru3.h"
 
 namespace quillarno {
-namespace {
-
-void CheckRange(const char* name, int value, int low, int high) {
-  if (value < low || value > high) {
-    throw RangeError(Message(MessageKind::kSettingOutOfRange, {name, value, low, high}));
-  }
-}
-
-}  // namespace
-
 std::string CommentLine(const Settings& settings) { return "# " + settings.Comment; }
 
 std::vector<std::string> HeaderLines(const Settings& settings) {
@@ -25,8 +15,8 @@ std::vector<std::string> HeaderLines(const Settings& settings) {
   return {"#EXTM3U", CommentLine(settings)};
 }
 
-int DivisionFileCount(int outputCount, int divideCount) {
-  CheckRange("DivideCount", divideCount, 1, 32767);
+int DivisionFileCount(int outputCount, int divideCount, RangeOwner owner) {
+  CheckRange(&Settings::DivideCount, divideCount, owner);
   return outputCount / divideCount + (outputCount % divideCount > 0 ? 1 : 0);
 }
 
@@ -34,30 +24,30 @@ Message DivideInformation(bool fixListCount, int outputCount, int divideCount) {
   if (fixListCount) {
     return {MessageKind::kDividedIntoFiles, {DivisionFileCount(outputCount, divideCount)}};
   }
-  CheckRange("DivideCount", divideCount, 1, 32767);
+  CheckRange(&Settings::DivideCount, divideCount, RangeOwner::kWindow);
   const int quotient = outputCount / divideCount;
   std::string entries = std::to_string(quotient);
   if (outputCount % divideCount != 0) entries += "-" + std::to_string(quotient + 1);
   return {MessageKind::kDividedIntoLists, {entries}};
 }
 
-int DividedFileTotal(const Settings& settings, int outputCount) {
-  if (settings.FixListCount) return DivisionFileCount(outputCount, settings.DivideCount);
+int DividedFileTotal(const Settings& settings, int outputCount, RangeOwner owner) {
+  if (settings.FixListCount) return DivisionFileCount(outputCount, settings.DivideCount, owner);
   return std::min(settings.DivideCount, outputCount);
 }
 
-std::int64_t LastFileNumber(const Settings& settings, int outputCount) {
-  return std::int64_t{settings.StartNumber} + DividedFileTotal(settings, outputCount) - 1;
+std::int64_t LastFileNumber(const Settings& settings, int outputCount, RangeOwner owner) {
+  return std::int64_t{settings.StartNumber} + DividedFileTotal(settings, outputCount, owner) - 1;
 }
 
-bool DigitCheck(const Settings& settings, int outputCount) {
-  const std::int64_t last = LastFileNumber(settings, outputCount);
+bool DigitCheck(const Settings& settings, int outputCount, RangeOwner owner) {
+  const std::int64_t last = LastFileNumber(settings, outputCount, owner);
   std::int64_t limit = 1;
   for (int i = 0; i < settings.FigureCount; ++i) limit *= 10;
   return last < limit;
 }
 
-std::string DividedFileName(std::string_view outputFileName, int number, int figureCount,
+std::string DividedFileName(std::string_view outputFileName, std::int64_t number, int figureCount,
                             PathSyntax syntax) {
   std::string name(FolderPart(outputFileName, syntax));
   name += FileBaseName(outputFileName, syntax);
@@ -120,7 +110,7 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
 
 OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
                          const Settings& settings, PathSyntax syntax, const Feedback& feedback,
-                         const WrittenLinesCheck& check) {
+                         const WrittenLinesCheck& check, RangeOwner ranges) {
   OutputResult result;
   RefuseMusicFileName(fileName, settings, syntax);
   const std::vector<std::string> header = HeaderLines(settings);
@@ -148,16 +138,16 @@ OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int
     return result;
   }
 
-  CheckRange("DivideCount", settings.DivideCount, 1, 32767);
-  CheckRange("FigureCount", settings.FigureCount, 1, 10);
-  if (!DigitCheck(settings, outputCount)) {
+  CheckRange(&Settings::DivideCount, settings.DivideCount, ranges);
+  CheckRange(&Settings::FigureCount, settings.FigureCount, ranges);
+  if (!DigitCheck(settings, outputCount, ranges)) {
     result.digitCheckFailed = true;
     feedback.SetStatus(MessageKind::kDigitsTooFew);
     return result;
   }
 
   checkLines();
-  int number = settings.StartNumber;
+  std::int64_t number = settings.StartNumber;
   std::size_t next = 0;  // lines before it have moved into a file
   std::vector<std::string> part;
   std::vector<std::string> texts;
@@ -197,7 +187,7 @@ OutputResult MakeM3uOutput(const Workspace& workspace, const WrittenLinesCheck& 
   // The progress of reading the tags took the status text meanwhile.
   if (NeedsTrackInfo(workspace.settings)) workspace.SetStatus(MessageKind::kWritingOutput);
   return WriteOutput(std::move(outputList), workspace.OutputFileName, workspace.OutputCount,
-                     workspace.settings, workspace.syntax, workspace, check);
+                     workspace.settings, workspace.syntax, workspace, check, workspace.ranges);
 }
 
 }  // namespace quillarno

@@ -52,8 +52,9 @@ std::string CommentLine(const Settings& settings);
 // The lines that begin every output file: "#EXTM3U" when ExtInf is on, then the comment line.
 std::vector<std::string> HeaderLines(const Settings& settings);
 
-// The files of a division with a fixed list count: outputCount / divideCount, rounded up.
-int DivisionFileCount(int outputCount, int divideCount);
+// The files of a division with a fixed list count: outputCount / divideCount, rounded up. Throws
+// RangeError when divideCount lies outside the range that `owner` gives DivideCount.
+int DivisionFileCount(int outputCount, int divideCount, RangeOwner owner = RangeOwner::kWindow);
 
 // The division information: with a fixed list count the number of files (kDividedIntoFiles); with
 // a fixed file count the entries per file (kDividedIntoLists: Q, or Q-Q+1 when they do not divide
@@ -62,18 +63,20 @@ Message DivideInformation(bool fixListCount, int outputCount, int divideCount);
 
 // The number of files a division writes: DivisionFileCount with a fixed list count; with a fixed
 // file count DivideCount, or outputCount when that is smaller.
-int DividedFileTotal(const Settings& settings, int outputCount);
+int DividedFileTotal(const Settings& settings, int outputCount,
+                     RangeOwner owner = RangeOwner::kWindow);
 
 // The sequence number of the last file of the division: StartNumber + DividedFileTotal - 1.
-std::int64_t LastFileNumber(const Settings& settings, int outputCount);
+std::int64_t LastFileNumber(const Settings& settings, int outputCount,
+                            RangeOwner owner = RangeOwner::kWindow);
 
 // True when the last sequence number of the division (LastFileNumber) has at most FigureCount
 // digits; a last number of 0 or below passes.
-bool DigitCheck(const Settings& settings, int outputCount);
+bool DigitCheck(const Settings& settings, int outputCount, RangeOwner owner = RangeOwner::kWindow);
 
 // The folder part, base name, ZeroPad(number, figureCount) and extension of outputFileName:
 // C:\Lists\mix.m3u, 7, 3 gives C:\Lists\mix007.m3u.
-std::string DividedFileName(std::string_view outputFileName, int number, int figureCount,
+std::string DividedFileName(std::string_view outputFileName, std::int64_t number, int figureCount,
                             PathSyntax syntax = kHostSyntax);
 
 // The names of the files that WriteOutput writes for `outputCount` entries: `fileName`, or the
@@ -99,9 +102,11 @@ WriteReport WriteList(const std::string& fileName, std::span<const std::string> 
 // division are written together, all or nothing (WriteTextFiles): when one cannot be written or
 // replaced, none is, and the IoError says so.
 // `check` says whether the lines are checked at all, and which files it may take as found.
+// DivideCount and FigureCount must keep to the ranges `ranges` gives them (RangeError).
 OutputResult WriteOutput(OutputList outputList, const std::string& fileName, int outputCount,
                          const Settings& settings, PathSyntax syntax, const Feedback& feedback,
-                         const WrittenLinesCheck& check = {});
+                         const WrittenLinesCheck& check = {},
+                         RangeOwner ranges = RangeOwner::kWindow);
 
 // The output command: shows kWritingOutput, builds the output list from the workspace and writes
 // it to its output file, its lines checked as `check` says. On failure the status text is

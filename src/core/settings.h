@@ -1,6 +1,7 @@
 #pragma once
 // The user's options: one field per key of the settings file, named by the key, with the key's
-// default as its initialiser (SettingKeys() in settings_file.h says where each is stored). The
+// default as its initialiser (SettingKeys() in setting_keys.h says where each is stored, which
+// control shows it, which options of quillarno-cli set it and the ranges of its values). The
 // window keeps this record current from its controls; the core reads a field at the moment it
 // uses it.
 
@@ -67,9 +68,9 @@ struct Settings {
   // [OutputOption]
   bool DividePlaylist = false;  // write several numbered files
   bool FixListCount = true;     // DivideCount is entries per file (true) or the number of files
-  int DivideCount = 100;        // 1 to 32767
-  int FigureCount = 1;          // digits of the sequence number, 1 to 10
-  int StartNumber = 1;          // first sequence number, 0 to 32767
+  int DivideCount = 100;        // entries per file or number of files
+  int FigureCount = 1;          // digits of the sequence number
+  int StartNumber = 1;          // first sequence number
   bool ExtInf = false;          // "#EXTM3U" first, and an "#EXTINF" line before every entry
   // Line ends of the output files and the saved list; the settings file's LineEnd ("CRLF" or
   // "LF"), set by editing the file only.

@@ -14,12 +14,6 @@
 namespace quillarno {
 namespace {
 
-constexpr const char* kPosition = "Position";
-constexpr const char* kProgram = "Program";
-constexpr const char* kSearchOption = "SearchOption";
-constexpr const char* kOutputOption = "OutputOption";
-constexpr const char* kOther = "Other";
-
 using Wide = std::int64_t;
 
 // A decimal integer text (an optional sign, then digits), however long: values beyond 64 bits
@@ -39,42 +33,6 @@ std::optional<Wide> Number(std::string_view text) {
   }
   return negative ? -value : value;
 }
-
-// The keys, in the order of the file. The defaults are those of the Settings record.
-const SettingKey kKeys[] = {
-    {kPosition, "Top", &Settings::Top, {}, SettingKey::kPosition},
-    {kPosition, "Left", &Settings::Left, {}, SettingKey::kPosition},
-    {kPosition, "Width", &Settings::Width, {}, SettingKey::kPosition},
-    {kPosition, "Height", &Settings::Height, {}, SettingKey::kPosition},
-
-    {kProgram, "Shuffle", &Settings::Shuffle, SettingKey::Range{omShuffle, omInOrder}},
-    {kProgram, "UsePercent", &Settings::UsePercent},
-    {kProgram, "Path", &Settings::Path, SettingKey::Range{psNoPath, psAbsolute}},
-    {kProgram, "Editor", &Settings::Editor},
-    {kProgram, "MakeBackup", &Settings::MakeBackup},
-    {kProgram, "CursorPercent", &Settings::CursorPercent},
-    {kProgram, "SpreadArtists", &Settings::SpreadArtists, {}, SettingKey::kWhenChangedOrInFile},
-
-    {kSearchOption, "AddSubFolder", &Settings::AddSubFolder},
-    {kSearchOption, "NoDuplication", &Settings::NoDuplication},
-    {kSearchOption, "Extm3u", &Settings::Extm3u},
-    {kSearchOption, "Extmp3", &Settings::Extmp3},
-    {kSearchOption, "Extmp4", &Settings::Extmp4},
-    {kSearchOption, "ExtOther", &Settings::ExtOther, {}, SettingKey::kWhenChangedOrInFile},
-
-    {kOutputOption, "DividePlaylist", &Settings::DividePlaylist},
-    {kOutputOption, "FixListCount", &Settings::FixListCount},
-    {kOutputOption, "DivideCount", &Settings::DivideCount, SettingKey::Range{1, 32767}},
-    {kOutputOption, "FigureCount", &Settings::FigureCount, SettingKey::Range{1, 10}},
-    {kOutputOption, "StartNumber", &Settings::StartNumber, SettingKey::Range{0, 32767}},
-    {kOutputOption, "ExtInf", &Settings::ExtInf, {}, SettingKey::kWhenChangedOrInFile},
-    {kOutputOption, "LineEnd", &Settings::LineEnd, {}, SettingKey::kNever},
-
-    {kOther, "Comment", &Settings::Comment, {}, SettingKey::kNever},
-    {kOther, "PageSize", &Settings::PageSize, {}, SettingKey::kNever},
-    {kOther, "DefaultName", &Settings::DefaultName, {}, SettingKey::kNever},
-    {kOther, "DefaultDir", &Settings::DefaultDir, {}, SettingKey::kNever},
-};
 
 template <typename T, typename Field>
 constexpr bool kIs = std::is_same_v<T, std::remove_cvref_t<Field>>;
@@ -104,16 +62,17 @@ void ReadField(const SettingKey& key, std::string_view text, Settings& s) {
           if constexpr (kIs<bool, T>) {
             if (IsInt32(number)) field = *number != 0;
           } else if constexpr (kIs<int, T>) {
-            if (!key.range) {
+            if (!key.ranges) {
               if (IsInt32(number)) field = static_cast<int>(*number);
-            } else if (Within(number, -32768, 32767)) {
+            } else if (Within(number, std::numeric_limits<std::int16_t>::min(),
+                              std::numeric_limits<std::int16_t>::max())) {
               // A value of an up-down control: 16 bits, brought into the control's range.
-              field = static_cast<int>(std::clamp<Wide>(*number, key.range->low, key.range->high));
+              const ValueRange& range = key.ranges->window;
+              field = static_cast<int>(std::clamp<Wide>(*number, range.low, range.high));
             }
-          } else if (IsInt32(number)) {  // a position in a list
-            const SettingKey::Range& range = key.range.value();
-            field = static_cast<T>(Within(number, range.low, range.high) ? static_cast<int>(*number)
-                                                                         : kNoSelection);
+          } else if (IsInt32(number)) {  // the value of an item of the window's list
+            const SettingKey::Choice* choice = ChoiceOf(key, static_cast<int>(*number));
+            field = static_cast<T>(choice && choice->inWindow ? choice->value : kNoSelection);
           }
         }
       },
@@ -139,7 +98,7 @@ void KeepSpan(int& origin, int& extent, int windowOrigin, int windowExtent) {
 // Writes the keys that `written` chooses, in the order of the table.
 template <typename Choose>
 void WriteKeys(IniFile& ini, const Settings& s, Choose written) {
-  for (const SettingKey& key : kKeys) {
+  for (const SettingKey& key : SettingKeys()) {
     if (written(key)) ini.Write(key.section, key.key, SettingText(s, key));
   }
 }
@@ -151,8 +110,6 @@ void SaveFile(const std::string& fileName, const IniFile& ini) {
 }
 
 }  // namespace
-
-std::span<const SettingKey> SettingKeys() { return kKeys; }
 
 std::string SettingText(const Settings& s, const SettingKey& key) {
   return std::visit(
@@ -180,7 +137,7 @@ Settings LoadSettings(const IniFile& ini, const WindowBounds& window) {
   s.Left = window.Left;
   s.Width = window.Width;
   s.Height = window.Height;
-  for (const SettingKey& key : kKeys) {
+  for (const SettingKey& key : SettingKeys()) {
     if (const auto text = ini.Value(key.section, key.key)) ReadField(key, *text, s);
   }
   KeepSpan(s.Top, s.Height, window.Top, window.Height);

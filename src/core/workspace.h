@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/entry_path.h"
+#include "core/setting_keys.h"
 #include "core/settings.h"
 #include "core/specified_list.h"
 #include "core/track_info.h"
@@ -64,12 +65,13 @@ struct Workspace : Feedback {
 
   Settings settings;
   SpecifiedList list;
-  std::string InputFolder;                // the text of the input box
-  std::vector<std::string> InputHistory;  // the input box's drop-down items, in first use order
-  std::string OutputFileName;             // the text of the output box
-  int OutputCount = 0;                    // lines of the output list, 0 to 32767
-  PathSyntax syntax;                      // how the path texts are written
-  TrackInfoSource readTrackInfo;          // the files' tags; empty: what their paths tell
+  std::string InputFolder;                  // the text of the input box
+  std::vector<std::string> InputHistory;    // the input box's drop-down items, in first use order
+  std::string OutputFileName;               // the text of the output box
+  int OutputCount = 0;                      // lines of the output list (kOutputCountRanges)
+  PathSyntax syntax;                        // how the path texts are written
+  TrackInfoSource readTrackInfo;            // the files' tags; empty: what their paths tell
+  RangeOwner ranges = RangeOwner::kWindow;  // whose ranges the values keep to
 
   // What the entries' lines are written relative to, as the options and the boxes say now.
   EntryPathContext EntryPaths() const {

@@ -9,8 +9,9 @@
 namespace quillarno {
 
 void SetOutputCount(Workspace& workspace, std::size_t count) {
-  if (count > static_cast<std::size_t>(kMaxOutputCount)) {
-    throw RangeError(Message(MessageKind::kValueOutOfRange, {count, 0, kMaxOutputCount}));
+  constexpr ValueRange counts = kOutputCountRanges.window;
+  if (count > static_cast<std::size_t>(counts.high)) {
+    throw RangeError(Message(MessageKind::kValueOutOfRange, {count, counts.low, counts.high}));
   }
   workspace.OutputCount = static_cast<int>(count);
 }

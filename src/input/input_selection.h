@@ -11,10 +11,7 @@
 
 namespace quillarno {
 
-// The largest output count.
-inline constexpr int kMaxOutputCount = 32767;
-
-// Sets the output count; throws RangeError outside 0 to 32767.
+// Sets the output count; throws RangeError outside the window's range of it (kOutputCountRanges).
 void SetOutputCount(Workspace& workspace, std::size_t count);
 
 // What the items given as input held besides what they gave.

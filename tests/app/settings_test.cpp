@@ -36,7 +36,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
       "[searchoption]\r\naddsubfolder=0\r\nnoduplication=0\r\nextm3u=1\r\nextmp3=0\r\n"
       "extmp4=yes\r\nextother=flac,*,opus,mp3\r\n"
       "[outputoption]\r\ndivideplaylist=1\r\nfixlistcount=0\r\ndividecount=0\r\n"
-      "figurecount=50\r\nstartnumber=7\r\n"
+      "figurecount=50\r\nstartnumber=7\r\nlineend=lf\r\n"
       "[other]\r\ncomment=made here\r\npagesize=10\r\ndefaultname=list.m3u\r\n"
       "defaultdir=/music\r\n");
   EXPECT_EQ(Child<QComboBox>("SBShuffle")->currentIndex(), -1);
@@ -68,6 +68,7 @@ TEST_F(SettingsTest, StoredOptionsReachTheirControlsWithTheirEffects) {
   EXPECT_EQ(Child<QLabel>("LDivideInformation")->text(), "0 entries per file");
   EXPECT_EQ(ws().settings.Editor, "/usr/bin/my editor");
   EXPECT_EQ(ws().settings.ExtOther, (std::vector<std::string>{"flac", "opus"}));
+  EXPECT_EQ(ws().settings.LineEnd, leLf);
   EXPECT_EQ(ws().settings.Comment, "made here");
   EXPECT_EQ(ws().settings.PageSize, 10);
   EXPECT_EQ(ws().settings.DefaultName, "list.m3u");

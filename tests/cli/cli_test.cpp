@@ -322,6 +322,33 @@ TEST_F(CliTest, DividedOutput) {
 }
 
 // What would write a wrong file is refused, and the output that is there stays as it was.
+// The window's output count and division numbers are 16-bit values; the command line's are not.
+TEST_F(CliTest, EveryEntryOfAListLongerThanTheWindowsCount) {
+  std::string lines, written = "# \r\n";
+  for (int i = 0; i < 40000; ++i) {
+    const std::string line = "/m/" + std::to_string(i) + ".mp3\r\n";
+    lines += line;
+    written += line;
+  }
+  WriteFile(In("work/big.m3u"), lines);
+  Result r = Run({"--order", "in-order", "--path", "absolute", "-o", "out/all.m3u", "big.m3u"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Wrote 1 file, 40000 entries"), std::string::npos) << r.err;
+  EXPECT_TRUE(ReadFile(In("work/out/all.m3u")) == written);  // not printed: 40,000 lines
+
+  r = Run({"-q", "--order", "in-order", "--path", "absolute", "--count", "80000", "--divide-list",
+           "40000", "-o", "out/two.m3u", "big.m3u"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(In("work/out/two2.m3u")) == written);
+
+  // File numbers beyond 32 bits.
+  r = Run({"-q", "--divide-files", "3", "--start", "2147483647", "--digits", "10", "-o",
+           "out/d.m3u", In("Music")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ListFolder(In("work/out")),
+            "all.m3u d2147483647.m3u d2147483648.m3u d2147483649.m3u two1.m3u two2.m3u");
+}
+
 TEST_F(CliTest, RefusalsWriteNothing) {
   WriteFile(In("work/nine.ini"), "[Program]\r\nShuffle=9\r\n");
   WriteFile(In("work/minus.ini"), "[Program]\r\nPath=-1\r\n");
@@ -345,8 +372,8 @@ TEST_F(CliTest, RefusalsWriteNothing) {
       {{"--ext=mp3,*.wav", In("Music")}, 2, "'*.wav' is no file extension"},
       {{"--comment", "x\n#include=/etc/passwd", In("Music")},
        2,
-       "--comment: a comment cannot hold CR or LF"},
-      {{"--comment", "x\ry", In("Music")}, 2, "--comment: a comment cannot hold CR or LF"},
+       "--comment: a text of one line only, no CR or LF"},
+      {{"--comment", "x\ry", In("Music")}, 2, "--comment: a text of one line only, no CR or LF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -634,8 +661,9 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
       {{"--list", In("Lists/bad.m3u")}, 1, In("Lists/gone.m3u")},
       {{"-o", In("nowhere/mix.m3u"), In("Music")}, 1, In("nowhere/mix.m3u")},
       {{"--bogus", "--list", "x"}, 2, "not expected: --bogus"},
-      {{"--count", "abc", "--list", "x"}, 2, "--count: Value abc not in range 0 to 32767"},
-      {{"--count", "32768", "--list", "x"}, 2, "--count"},
+      {{"--count", "abc", "--list", "x"}, 2, "--count: Value abc not in range 0 to 2147483647"},
+      {{"--count", "2147483648", "--list", "x"}, 2, "--count"},
+      {{"--start", "-1", "--list", "x"}, 2, "--start"},
       {{"--digits", "0", "--list", "x"}, 2, "--digits"},
       {{"--seed", "-1", "--list", "x"}, 2, "'-1' is not a number from 0 to 2^64-1"},
       {{"--order", "sorted", "--list", "x"},

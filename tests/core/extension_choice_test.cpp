@@ -18,8 +18,10 @@ TEST(CheckExtensions, OtherFormatsBoxedOnesAndNamesThatAreNoExtension) {
       {"m3u,M3U8,.mp3,Mp4,ape", {"ape"}, {"m3u", "m3u8", "mp3", "mp4"}, {}},
       // A wildcard would gather every file; a path character names no extension.
       {"*", {}, {}, {"*"}},
-      {"*.wav,fl?c,[ab],a/b,a\\b,c:d,tar.gz,a b,x\x01", {}, {}, {
-          "*.wav", "fl?c", "[ab]", "a/b", "a\\b", "c:d", "tar.gz", "a b", "x\x01"}},
+      {"*.wav,fl?c,[ab],a/b,a\\b,c:d,tar.gz,a b,x\x01",
+       {},
+       {},
+       {"*.wav", "fl?c", "[ab]", "a/b", "a\\b", "c:d", "tar.gz", "a b", "x\x01"}},
       {"wv, *, wv, m3u, m3u", {"wv"}, {"m3u"}, {"*"}},
       {"mp+,a_b,x-1,ÉTÉ", {"mp+", "a_b", "x-1"}, {}, {"ÉTÉ"}},
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -28,7 +29,8 @@ TEST(DividedFileName, NumberBetweenBaseNameAndExtension) {
   struct {
     PathSyntax syntax;
     std::string output;
-    int number, figures;
+    std::int64_t number;
+    int figures;
     std::string expect;
   } cases[] = {
       {PathSyntax::Windows, "C:\\Lists\\mix.m3u", 7, 3, "C:\\Lists\\mix007.m3u"},
@@ -38,6 +40,7 @@ TEST(DividedFileName, NumberBetweenBaseNameAndExtension) {
       {PathSyntax::Windows, "C:\\a.b\\mix", 1, 2, "C:\\a.b\\mix01"},
       {PathSyntax::Posix, "/lists/mix.m3u", 7, 3, "/lists/mix007.m3u"},
       {PathSyntax::Posix, "mix.m3u", 12, 10, "mix0000000012.m3u"},
+      {PathSyntax::Posix, "mix.m3u", 2147483648, 10, "mix2147483648.m3u"},  // beyond 32 bits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
@@ -140,6 +143,44 @@ class WriteOutputTest : public ::testing::Test {
   Workspace w;
   std::vector<std::string> statuses;
 };
+
+// The window's DivideCount and StartNumber are those of its 16-bit up-down controls; the command
+// line's reach 2^31-1, and the file numbers of such a division pass 32 bits.
+TEST_F(WriteOutputTest, TheCommandLinesRangesReachFurtherThanTheWindows) {
+  const auto refused = [](const Settings& s, int count, RangeOwner owner) {
+    try {
+      DigitCheck(s, count, owner);
+      return std::string();
+    } catch (const RangeError& e) {
+      return std::string(e.what());
+    }
+  };
+  Settings s;
+  s.DivideCount = 40000;
+  EXPECT_EQ(refused(s, 80000, RangeOwner::kWindow), "DivideCount 40000 is not within 1 to 32767");
+  EXPECT_EQ(refused(s, 80000, RangeOwner::kCommandLine), "");
+  EXPECT_EQ(DividedFileTotal(s, 80000, RangeOwner::kCommandLine), 2);
+  s.DivideCount = 0;
+  EXPECT_EQ(refused(s, 5, RangeOwner::kCommandLine), "DivideCount 0 is not within 1 to 2147483647");
+
+  Entries(5);
+  w.OutputCount = 5;
+  w.settings.DividePlaylist = true;
+  w.settings.FixListCount = false;
+  w.settings.DivideCount = 3;
+  w.settings.StartNumber = 2147483647;
+  w.settings.FigureCount = 10;
+  w.ranges = RangeOwner::kCommandLine;
+  const OutputResult result = MakeM3uOutput(w);
+  EXPECT_EQ(result.files,
+            (std::vector<std::string>{dir.file("mix2147483647.m3u"), dir.file("mix2147483648.m3u"),
+                                      dir.file("mix2147483649.m3u")}));
+  EXPECT_EQ(Lines("mix2147483649.m3u"), (std::vector<std::string>{"1004.mp3"}));
+  w.ranges = RangeOwner::kWindow;
+  w.settings.StartNumber = 0;
+  w.settings.DivideCount = 32768;
+  EXPECT_THROW(MakeM3uOutput(w), RangeError);
+}
 
 TEST_F(WriteOutputTest, Shapes) {
   struct File {

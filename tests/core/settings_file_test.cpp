@@ -60,12 +60,14 @@ Settings Changed(const SettingKey& key) {
         } else if constexpr (std::is_same_v<T, LineEndStyle>) {
           field = leLf;
         } else if constexpr (std::is_same_v<T, int>) {
-          field = !key.range                 ? field + 7
-                  : field == key.range->high ? key.range->low
-                                             : key.range->high;
+          field = !key.ranges                        ? field + 7
+                  : field == key.ranges->window.high ? key.ranges->window.low
+                                                     : key.ranges->window.high;
         } else {
-          ASSERT_TRUE(key.range) << "a list position needs its range";
-          field = static_cast<T>(field == key.range->high ? key.range->low : key.range->high);
+          // Another item of the window's list.
+          ASSERT_GE(key.choices.size(), 2u) << "a list key needs its items";
+          const auto& first = key.choices.front();
+          field = static_cast<T>(field == first.value ? key.choices[1].value : first.value);
         }
       },
       key.field);

@@ -356,7 +356,9 @@ TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
 
 TEST_F(InputTest, OutputCountBeyondItsRangeFailsWithTheEntriesKept) {
   Texts files;
-  for (int i = 0; i <= kMaxOutputCount; ++i) files.push_back("/m/" + std::to_string(i) + ".mp3");
+  for (int i = 0; i <= kOutputCountRanges.window.high; ++i) {
+    files.push_back("/m/" + std::to_string(i) + ".mp3");
+  }
   EXPECT_THROW(FDmp3FileDrop(ws, files), RangeError);
   EXPECT_EQ(ws.list.EntryCount(), 32768u);
   EXPECT_EQ(ws.OutputCount, 0);
