@@ -8,10 +8,27 @@
 
 namespace quillarno {
 
+namespace {
+
+constexpr ValueRange kWindowCounts = kOutputCountRanges.window;
+
+// The output count after items added `added` entries: the number of entries, or a RangeError that
+// says how many files came and how many the count can take.
+void FollowEntries(Workspace& workspace, std::size_t added) {
+  const std::size_t entries = workspace.list.EntryCount();
+  if (!kWindowCounts.Holds(static_cast<std::int64_t>(entries))) {
+    throw RangeError(
+        Message(MessageKind::kOutputCountBeyondWindow, {added, entries, kWindowCounts.high}));
+  }
+  workspace.OutputCount = static_cast<int>(entries);
+}
+
+}  // namespace
+
 void SetOutputCount(Workspace& workspace, std::size_t count) {
-  constexpr ValueRange counts = kOutputCountRanges.window;
-  if (count > static_cast<std::size_t>(counts.high)) {
-    throw RangeError(Message(MessageKind::kValueOutOfRange, {count, counts.low, counts.high}));
+  if (count > static_cast<std::size_t>(kWindowCounts.high)) {
+    throw RangeError(
+        Message(MessageKind::kValueOutOfRange, {count, kWindowCounts.low, kWindowCounts.high}));
   }
   workspace.OutputCount = static_cast<int>(count);
 }
@@ -30,23 +47,25 @@ InputSummary AddInputItems(Workspace& workspace, const std::vector<std::string>&
 }
 
 InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files) {
+  const std::size_t before = workspace.list.EntryCount();
   InputSummary summary;
   try {
     summary = AddInputItems(workspace, files);
   } catch (const CommandCancelled&) {
-    SetOutputCount(workspace, workspace.list.EntryCount());
+    FollowEntries(workspace, workspace.list.EntryCount() - before);
     throw;
   }
-  SetOutputCount(workspace, workspace.list.EntryCount());
+  FollowEntries(workspace, workspace.list.EntryCount() - before);
   workspace.ClearStatus();
   return summary;
 }
 
 void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files) {
+  const std::size_t before = workspace.list.EntryCount();
   for (const std::string& file : files) {
     if (IsPlaylistPath(file)) ReadPlaylistIntoList(workspace.list, workspace.settings, file);
   }
-  SetOutputCount(workspace, workspace.list.EntryCount());
+  FollowEntries(workspace, workspace.list.EntryCount() - before);
   if (!files.empty()) RememberInputFolder(workspace, std::string(FolderPart(files.front())));
 }
 
@@ -60,12 +79,14 @@ void ClearWorkspace(Workspace& workspace) {
 }
 
 void FDmp3FileDrop(Workspace& workspace, const std::vector<std::string>& files) {
+  const std::size_t before = workspace.list.EntryCount();
   for (const std::string& file : files) {
     if (!IsPlaylistPath(file) && AcceptsExtension(file, workspace.settings)) {
       workspace.list.AddEntry(file, "100");
     }
   }
-  if (!workspace.settings.UsePercent) SetOutputCount(workspace, workspace.list.EntryCount());
+  if (!workspace.settings.UsePercent)
+    FollowEntries(workspace, workspace.list.EntryCount() - before);
 }
 
 }  // namespace quillarno

@@ -29,11 +29,13 @@ InputSummary AddInputItems(Workspace& workspace, const std::vector<std::string>&
 // Items opened as the input in the window (dropped on the input box, chosen in the folder dialog,
 // named on the program's command line): AddInputItems, then the output count becomes the number
 // of entries and the status text is emptied. A cancel (CommandCancelled) passes on once the output
-// count follows the entries of the items before it.
+// count follows the entries of the items before it. More entries than the output count can be give
+// a RangeError (kOutputCountBeyondWindow) that says how many files were added and the limit.
 InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>& files);
 
 // Files chosen in the input dialog: the playlists among them are read in order, the output count
-// becomes the number of entries, and the folder of the first file is remembered.
+// becomes the number of entries (as OpenInputItems says), and the folder of the first file is
+// remembered.
 void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files);
 
 // The clear command: forgets every registered path, empties the input history, the input and
@@ -41,7 +43,8 @@ void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& 
 void ClearWorkspace(Workspace& workspace);
 
 // Files dropped on the table: those with an accepted extension other than ".m3u" are added with
-// "100"; unless UsePercent is on, the output count becomes the number of entries.
+// "100"; unless UsePercent is on, the output count becomes the number of entries (as
+// OpenInputItems says).
 void FDmp3FileDrop(Workspace& workspace, const std::vector<std::string>& files);
 
 }  // namespace quillarno

@@ -29,6 +29,9 @@ constexpr Wording kEnglish[] = {
     {K::kNotAnInteger, "'{0}' is not a valid integer value"},
     {K::kValueOutOfRange, "Value {0} must be between {1} and {2}"},
     {K::kSettingOutOfRange, "{0} {1} is not within {2} to {3}"},
+    {K::kOutputCountBeyondWindow,
+     "{0} files were added, and the list holds {1}: more than Entries can be (at most {2}); "
+     "quillarno-cli writes lists of any length"},
     {K::kListIndexOutOfBounds, "list index out of bounds ({0})"},
     {K::kRandomRange, "Random needs a range of at least 1, not {0}"},
     {K::kPlayRateNotAnInteger, "The play rate '{0}' of \"{1}\" is not a valid integer value"},
@@ -234,6 +237,9 @@ constexpr Wording kJapanese[] = {
     {K::kNotAnInteger, "'{0}' は有効な整数値ではありません"},
     {K::kValueOutOfRange, "値 {0} は {1} から {2} の範囲にありません"},
     {K::kSettingOutOfRange, "{0} の値 {1} は {2} から {3} の範囲にありません"},
+    {K::kOutputCountBeyondWindow,
+     "{0} 件のﾌｧｲﾙを追加し、ﾘｽﾄは {1} 件になりました。出力ﾘｽﾄ数 は {2} までです (quillarno-cli "
+     "は件数の制限なく出力できます)"},
     {K::kListIndexOutOfBounds, "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲外です ({0})"},
     {K::kRandomRange, "乱数の範囲は 1 以上でなければなりません ({0} が指定されました)"},
     {K::kPlayRateNotAnInteger, "\"{1}\" の再生率 '{0}' は有効な整数値ではありません"},

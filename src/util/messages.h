@@ -22,6 +22,7 @@ enum class MessageKind {
   kNotAnInteger,
   kValueOutOfRange,
   kSettingOutOfRange,
+  kOutputCountBeyondWindow,  // the window, after a drop
   kListIndexOutOfBounds,
   kRandomRange,
   kPlayRateNotAnInteger,

@@ -355,13 +355,19 @@ TEST_F(DropTest, FailuresAreWordedInTheUsersLanguage) {
   } rows[] = {
       {QLocale(QLocale::English, QLocale::UnitedKingdom),
        "cannot open file " + missing + ": No such file or directory",
-       "Value 32768 must be between 0 and 32767", "Cancel"},
+       "32768 files were added, and the list holds 32768: more than Entries can be (at most "
+       "32767); quillarno-cli writes lists of any length",
+       "Cancel"},
       {QLocale(QLocale::German, QLocale::Germany),
        "cannot open file " + missing + ": No such file or directory",
-       "Value 32768 must be between 0 and 32767", "Cancel"},
+       "32768 files were added, and the list holds 32768: more than Entries can be (at most "
+       "32767); quillarno-cli writes lists of any length",
+       "Cancel"},
       {QLocale(QLocale::Japanese, QLocale::Japan),
        "ﾌｧｲﾙ " + missing + " を開けません: そのようなﾌｧｲﾙやﾌｫﾙﾀﾞはありません",
-       "値 32768 は 0 から 32767 の範囲にありません", "キャンセル"},
+       "32768 件のﾌｧｲﾙを追加し、ﾘｽﾄは 32768 件になりました。出力ﾘｽﾄ数 は 32767 までです "
+       "(quillarno-cli は件数の制限なく出力できます)",
+       "キャンセル"},
   };
   Texts many;
   for (int i = 0; i < 32768; ++i) many.push_back("/m/" + std::to_string(i) + ".mp3");

@@ -355,13 +355,22 @@ TEST_F(InputTest, ClearEmptiesEverythingAndAPathCanComeBack) {
 }
 
 TEST_F(InputTest, OutputCountBeyondItsRangeFailsWithTheEntriesKept) {
+  FDmp3FileDrop(ws, {"/a/1.mp3", "/a/2.mp3", "/a/3.mp3"});
   Texts files;
-  for (int i = 0; i <= kOutputCountRanges.window.high; ++i) {
+  for (int i = 0; i < kOutputCountRanges.window.high; ++i) {
     files.push_back("/m/" + std::to_string(i) + ".mp3");
   }
-  EXPECT_THROW(FDmp3FileDrop(ws, files), RangeError);
-  EXPECT_EQ(ws.list.EntryCount(), 32768u);
-  EXPECT_EQ(ws.OutputCount, 0);
+  try {
+    FDmp3FileDrop(ws, files);
+    FAIL() << "no error";
+  } catch (const RangeError& e) {
+    // How many came, and how many the count can take.
+    EXPECT_STREQ(e.what(),
+                 "32767 files were added, and the list holds 32770: more than Entries can be "
+                 "(at most 32767); quillarno-cli writes lists of any length");
+  }
+  EXPECT_EQ(ws.list.EntryCount(), 32770u);
+  EXPECT_EQ(ws.OutputCount, 3);
 }
 
 TEST_F(InputTest, DropOnTheOutputBox) {

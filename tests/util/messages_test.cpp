@@ -73,6 +73,11 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kSettingOutOfRange, {"DivideCount", 0, 1, 32767}},
        "DivideCount 0 is not within 1 to 32767",
        "DivideCount の値 0 は 1 から 32767 の範囲にありません"},
+      {{K::kOutputCountBeyondWindow, {std::size_t{40000}, std::size_t{40003}, 32767}},
+       "40000 files were added, and the list holds 40003: more than Entries can be (at most "
+       "32767); quillarno-cli writes lists of any length",
+       "40000 件のﾌｧｲﾙを追加し、ﾘｽﾄは 40003 件になりました。出力ﾘｽﾄ数 は 32767 までです "
+       "(quillarno-cli は件数の制限なく出力できます)"},
       {{K::kExtensionsOfOwnBoxes, {"mp3・m3u"}},
        "mp3・m3u: chosen by their own boxes (Search → Extensions searched in folders), not here",
        "mp3・m3u は 検索ｵﾌﾟｼｮﾝ → ﾌｫﾙﾀﾞ検索対象拡張子 のﾁｪｯｸで選びます (ここには加えません)"},
