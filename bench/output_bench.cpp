@@ -1,5 +1,7 @@
 // Writing an output divided into 32,767 files of one entry each, beside writing the same files
-// with no flush at all, and beside flushing each file on its own as the writer once did.
+// with no flush at all, and beside flushing each file on its own as the writer once did; and
+// quillarno-cli's output of 1,000,000 entries, more than the window's count can be, as one file and
+// divided.
 //
 //   build/bench/output_bench --benchmark_min_time=1   (the files go to $TMPDIR)
 //
@@ -65,6 +67,45 @@ BENCHMARK(BM_WriteOutput_Divided)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("replacing")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The output command of quillarno-cli on 1,000,000 entries in order, with full paths: one file
+// (`range(0)` 0), or divided into files of `range(0)` entries (40,000 is beyond the window's
+// range). The time is the whole command: the list drawn, its lines checked and written.
+void BM_WriteOutput_Million(benchmark::State& state) {
+  constexpr int kEntries = 1'000'000;
+  Workspace ws;
+  ws.ranges = RangeOwner::kCommandLine;
+  ws.settings.NoDuplication = false;
+  for (int i = 0; i < kEntries; ++i) {
+    ws.list.AddEntry("/home/user/Music/Artist " + std::to_string(i / 1000) + "/Album " +
+                     std::to_string(i / 10) + "/" + std::to_string(i % 10 + 1) + " Title.mp3");
+  }
+  ws.settings.Shuffle = omInOrder;
+  ws.settings.Path = psAbsolute;
+  ws.settings.DividePlaylist = state.range(0) != 0;
+  ws.settings.FixListCount = true;
+  ws.settings.DivideCount = state.range(0) != 0 ? static_cast<int>(state.range(0)) : 100;
+  ws.settings.FigureCount = 4;
+  ws.OutputCount = kEntries;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto folder = NewFolder();
+    ws.OutputFileName = (folder / "mix.m3u").string();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(MakeM3uOutput(ws).entries);
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_WriteOutput_Million)
+    ->Arg(0)
+    ->Arg(40000)
+    ->Arg(1000)
+    ->ArgName("entries_per_file")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
