@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "util/stru3.h"
+#include "util/errors.h"
 
 namespace quillarno {
 

@@ -12,9 +12,10 @@
 
 namespace quillarno {
 
-OutputList AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> drawn,
-                        OutputList lines, const TrackInfoSource& readTrackInfo,
-                        const Settings& settings, PathSyntax syntax) {
+std::vector<std::string> AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> drawn,
+                                      std::vector<std::string> lines,
+                                      const TrackInfoSource& readTrackInfo,
+                                      const Settings& settings, PathSyntax syntax) {
   // The entries drawn, each once, and for each line the one it names.
   std::vector<std::size_t> entries(drawn.begin(), drawn.end());
   std::sort(entries.begin(), entries.end());
@@ -50,7 +51,7 @@ OutputList AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> 
     std::vector<std::uint32_t> groups(drawn.size());
     for (std::size_t j = 0; j < drawn.size(); ++j) groups[j] = artistOfTrack[track[j]];
     const std::vector<std::uint32_t> order = SpreadOrder(groups);
-    OutputList spread(lines.size());
+    std::vector<std::string> spread(lines.size());
     std::vector<std::uint32_t> spreadTrack(track.size());
     for (std::size_t j = 0; j < order.size(); ++j) {
       spread[j] = std::move(lines[order[j]]);
@@ -61,7 +62,7 @@ OutputList AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> 
   }
   if (!settings.ExtInf) return lines;
 
-  OutputList output;
+  std::vector<std::string> output;
   output.reserve(2 * lines.size());
   for (std::size_t j = 0; j < lines.size(); ++j) {
     output.push_back(ExtInfLine(infos[track[j]], paths[track[j]], syntax));

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
+#include <vector>
 
-#include "core/output_list.h"
 #include "core/settings.h"
 #include "core/specified_list.h"
 #include "core/track_info.h"
@@ -19,8 +20,9 @@ namespace quillarno {
 // `settings` say at that moment: with SpreadArtists the lines are rearranged by SpreadOrder over
 // their entries' ArtistKey, and with ExtInf each line follows its entry's ExtInfLine. Passes on
 // what readTrackInfo throws.
-OutputList AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> drawn,
-                        OutputList lines, const TrackInfoSource& readTrackInfo,
-                        const Settings& settings, PathSyntax syntax = kHostSyntax);
+std::vector<std::string> AddTrackInfo(const SpecifiedList& list, std::span<const std::size_t> drawn,
+                                      std::vector<std::string> lines,
+                                      const TrackInfoSource& readTrackInfo,
+                                      const Settings& settings, PathSyntax syntax = kHostSyntax);
 
 }  // namespace quillarno

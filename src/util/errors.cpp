@@ -1,5 +1,7 @@
 #include "util/errors.h"
 
+#include "util/stru3.h"
+
 namespace quillarno {
 
 Error::Error(Message message) : Error(message, message.Text(Language::kEnglish)) {}
@@ -50,6 +52,11 @@ std::string IoError::Compose(const Message& what, int errorCode,
   }
   if (note) text += " (" + note->Text(language) + ")";
   return text;
+}
+
+int StrToInt(std::string_view text) {
+  if (const auto value = ParseInteger(text)) return *value;
+  throw ConversionError(Message(MessageKind::kNotAnInteger, {text}));
 }
 
 }  // namespace quillarno

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "util/messages.h"
 
@@ -72,5 +73,9 @@ class RangeError : public Error {
  public:
   using Error::Error;
 };
+
+// The text as ParseInteger (stru3.h) reads it; throws ConversionError quoting a text that is no
+// 32-bit decimal integer.
+int StrToInt(std::string_view text);
 
 }  // namespace quillarno

@@ -1,7 +1,5 @@
 #include "util/stru3.h"
 
-#include "util/errors.h"
-
 namespace quillarno {
 namespace {
 
@@ -79,11 +77,6 @@ std::optional<int> ParseInteger(std::string_view text) {
   if (negative) value = -value;
   if (value > 2147483647LL) return std::nullopt;
   return static_cast<int>(value);
-}
-
-int StrToInt(std::string_view text) {
-  if (const auto value = ParseInteger(text)) return *value;
-  throw ConversionError(Message(MessageKind::kNotAnInteger, {text}));
 }
 
 bool HasLineBreak(std::string_view text) {

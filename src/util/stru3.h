@@ -42,9 +42,6 @@ std::size_t Utf8CharEnd(std::string_view text, std::size_t i);
 // Nothing when the text is anything else or lies outside the 32-bit range.
 std::optional<int> ParseInteger(std::string_view text);
 
-// As ParseInteger, but throws ConversionError quoting the text.
-int StrToInt(std::string_view text);
-
 // True when the text holds a carriage return or a line feed.
 bool HasLineBreak(std::string_view text);
 

@@ -421,5 +421,15 @@ TEST(Messages, JapaneseKatakanaIsHalfWidth) {
   }
 }
 
+TEST(Errors, StrToIntQuotesTheTextItCannotConvert) {
+  EXPECT_EQ(StrToInt("-3"), -3);
+  try {
+    StrToInt("abc");
+    FAIL() << "no error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+  }
+}
+
 }  // namespace
 }  // namespace quillarno

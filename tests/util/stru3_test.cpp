@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "util/errors.h"
-
 namespace quillarno {
 namespace {
 
@@ -61,16 +59,6 @@ TEST(Stru3, ParseIntegerAcceptsBlanksASignAndDigitsWithin32Bits) {
   for (const auto& c : cases) {
     SCOPED_TRACE("[" + c.text + "]");
     EXPECT_EQ(ParseInteger(c.text), c.expect);
-  }
-}
-
-TEST(Stru3, StrToIntQuotesTheTextItCannotConvert) {
-  EXPECT_EQ(StrToInt("-3"), -3);
-  try {
-    StrToInt("abc");
-    FAIL() << "no error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
   }
 }
 
