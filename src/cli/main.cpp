@@ -176,8 +176,9 @@ int Run(const CommandLine& cl) {
     // A file written twice would be replaced twice, its backup then holding the first text
     // instead of the file the run found.
     g_doing = MessageKind::kDoingSave;
-    std::vector<std::string> names = OutputFileNames(FullPath(*cl.output, workingFolder),
-                                                     workspace.OutputCount, workspace.settings);
+    std::vector<std::string> names =
+        OutputFileNames(FullPath(*cl.output, workingFolder), workspace.OutputCount,
+                        workspace.settings, workspace.syntax, workspace.ranges);
     names.insert(names.begin(), FullPath(*cl.saveList, workingFolder));
     RefuseOneFileTwice(names);
   }

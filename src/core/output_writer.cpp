@@ -87,17 +87,18 @@ void RefuseMusicFileName(const std::string& fileName, const Settings& settings, 
 }
 
 std::vector<std::string> OutputFileNames(const std::string& fileName, int outputCount,
-                                         const Settings& settings, PathSyntax syntax) {
+                                         const Settings& settings, PathSyntax syntax,
+                                         RangeOwner ranges) {
   if (!settings.DividePlaylist) return {fileName};
-  CheckRange("DivideCount", settings.DivideCount, 1, 32767);
-  CheckRange("FigureCount", settings.FigureCount, 1, 10);
-  if (!DigitCheck(settings, outputCount)) return {};
-  const int total = DividedFileTotal(settings, outputCount);
+  CheckRange(&Settings::DivideCount, settings.DivideCount, ranges);
+  CheckRange(&Settings::FigureCount, settings.FigureCount, ranges);
+  if (!DigitCheck(settings, outputCount, ranges)) return {};
+  const int total = DividedFileTotal(settings, outputCount, ranges);
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(std::max(total, 0)));
   for (int i = 0; i < total; ++i) {
-    names.push_back(
-        DividedFileName(fileName, settings.StartNumber + i, settings.FigureCount, syntax));
+    names.push_back(DividedFileName(fileName, std::int64_t{settings.StartNumber} + i,
+                                    settings.FigureCount, syntax));
   }
   return names;
 }

@@ -80,9 +80,11 @@ std::string DividedFileName(std::string_view outputFileName, std::int64_t number
                             PathSyntax syntax = kHostSyntax);
 
 // The names of the files that WriteOutput writes for `outputCount` entries: `fileName`, or the
-// files of its division (none where the digit check refuses it).
+// files of its division (none where the digit check refuses it), DivideCount and FigureCount
+// kept to the ranges `ranges` gives them (RangeError).
 std::vector<std::string> OutputFileNames(const std::string& fileName, int outputCount,
-                                         const Settings& settings, PathSyntax syntax = kHostSyntax);
+                                         const Settings& settings, PathSyntax syntax = kHostSyntax,
+                                         RangeOwner ranges = RangeOwner::kWindow);
 
 // The lines, each followed by `lineEnd`.
 std::string FileText(std::span<const std::string> lines, std::string_view lineEnd = "\r\n");

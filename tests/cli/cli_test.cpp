@@ -336,17 +336,21 @@ TEST_F(CliTest, EveryEntryOfAListLongerThanTheWindowsCount) {
   EXPECT_NE(r.err.find("Wrote 1 file, 40000 entries"), std::string::npos) << r.err;
   EXPECT_TRUE(ReadFile(In("work/out/all.m3u")) == written);  // not printed: 40,000 lines
 
+  // With --save-list too, whose name is checked against the output's names first.
   r = Run({"-q", "--order", "in-order", "--path", "absolute", "--count", "80000", "--divide-list",
-           "40000", "-o", "out/two.m3u", "big.m3u"});
+           "40000", "--save-list", "out/list.m3u", "-o", "out/two.m3u", "big.m3u"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ReadFile(In("work/out/two2.m3u")) == written);
 
   // File numbers beyond 32 bits.
+  r = Run({"-q", "--divide-files", "3", "--start", "2147483647", "--digits", "10", "--save-list",
+           "out/d2147483648.m3u", "-o", "out/d.m3u", In("Music")});
+  EXPECT_EQ(r.status, 1) << r.err;  // the list would be written over the second file
   r = Run({"-q", "--divide-files", "3", "--start", "2147483647", "--digits", "10", "-o",
            "out/d.m3u", In("Music")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ListFolder(In("work/out")),
-            "all.m3u d2147483647.m3u d2147483648.m3u d2147483649.m3u two1.m3u two2.m3u");
+            "all.m3u d2147483647.m3u d2147483648.m3u d2147483649.m3u list.m3u two1.m3u two2.m3u");
 }
 
 TEST_F(CliTest, RefusalsWriteNothing) {
