@@ -92,6 +92,8 @@ void InputHold::Hold(QObject* receiver, const QEvent& event) {
     // Made anew when it is sent: Qt's mouse events share the state of the mouse's one point,
     // which the mouse's later events change.
     const auto& m = static_cast<const QMouseEvent&>(event);
+    // A move with no button held only points: the next one points again.
+    if (m.type() == QEvent::MouseMove && m.buttons() == Qt::NoButton) return;
     held_.push_back([to, type = m.type(), position = m.position(), scene = m.scenePosition(),
                      global = m.globalPosition(), button = m.button(), buttons = m.buttons(),
                      modifiers = m.modifiers(), device = QPointer(m.pointingDevice()),

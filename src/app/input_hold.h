@@ -6,7 +6,8 @@
 //
 // While a Holding lives (one event pump), an application-wide event filter keeps the input that
 // reaches the program's windows (keys, the mouse, the wheel, touch, the input method) and the
-// shortcuts it triggers, and hands them to their receivers again, in their order, at Release.
+// shortcuts it triggers, and hands them to their receivers again, in their order, at Release; a
+// move of the mouse with no button held is dropped.
 // What passes: Escape in the stopping window and its stop action (the command stops), a click on
 // the stop text, and everything that is no input (paints, resizes, timers, close requests). A
 // drag is refused meanwhile, as it cannot wait.
