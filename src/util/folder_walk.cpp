@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -40,6 +41,10 @@ template <typename SubFolderFn>
 void ReadOpenFolder(int fd, int openError, FolderContents* files, SubFolderFn&& onSubFolder,
                     const std::atomic<bool>* stop = nullptr) {
   int error = openError;
+  // Gathered here and copied once, as a walk keeps the entries of every folder.
+  thread_local FolderContents read;
+  read.names.clear();
+  read.regular.clear();
   if (error == 0) {
     FolderReader reader(fd);
     while ((stop == nullptr || !*stop) && reader.Next()) {
@@ -48,14 +53,18 @@ void ReadOpenFolder(int fd, int openError, FolderContents* files, SubFolderFn&& 
       if (files == nullptr && name.starts_with('.')) continue;
       const EntryType type = reader.type();
       if (type != EntryType::kFolder) {
-        if (files != nullptr) files->Add(name, type == EntryType::kFile);
+        if (files != nullptr) read.Add(name, type == EntryType::kFile);
       } else if (!name.starts_with('.')) {
         onSubFolder(name, reader.link());
       }
     }
     error = reader.error();
   }
-  if (files != nullptr) files->error = error;
+  if (files != nullptr) {
+    files->names.append(read.names);
+    files->regular.insert(files->regular.end(), read.regular.begin(), read.regular.end());
+    files->error = error;
+  }
 }
 
 // Reads `folder` by its path: appends its sub-folders that are not hidden to `subFolders`, each
@@ -237,6 +246,17 @@ std::size_t FreeDescriptors() {
 // then decides, in walk order, which path enters which folder, exactly as Walk does. A folder's
 // entries are the same by whatever path it is read, so the result is that of Walk.
 //
+// Each worker keeps the sub-folders it has found on a stack of its own and takes the last first,
+// so that it goes depth first; a worker without work takes the oldest of another's, and sleeps
+// only when there is none. Folders are claimed by their identity in a table split into parts,
+// each with its own lock; the calling thread finds what it waits for already read in the usual
+// case, and takes a lock only when it must wait.
+//
+// The walk starts one worker for each processor, and twice as many, up to kMostWorkers, each
+// time that the calling thread, about to wait, finds work waiting for a worker while most folders
+// took longer than kSlowFolder: then the workers wait on the file system (a network share), and
+// more of them wait side by side; reading folders in memory, they compute, and would take turns.
+//
 // The walk keeps within a budget of descriptors taken from what the process may still open when
 // it starts: each worker holds at most kPerWorker at a time, the calling thread one, and folders
 // are held open for their waiting sub-folders only while the rest of the budget lasts. A
@@ -259,57 +279,130 @@ class ParallelWalk {
   // system follows at most 40 links in resolving one path.
   static constexpr int kLinksChecked = 8;
   static constexpr auto kAnnounceEvery = std::chrono::milliseconds(100);
+  // How often a waiting calling thread asks whether more workers would help, and how long a
+  // folder takes a worker that waits on the file system: a folder in memory takes some
+  // microseconds, one on a network share a round trip or two.
+  static constexpr auto kLookEvery = std::chrono::milliseconds(10);
+  static constexpr auto kSlowFolder = std::chrono::microseconds(500);
+  // On one processor, how long the calling thread lets the workers read before it looks again.
+  static constexpr auto kAloneWait = std::chrono::milliseconds(1);
   // The descriptors a worker holds at most: a folder it opens from, the folder it opens, and one
   // to ask the file system's type (an O_PATH descriptor, or the mount table).
   static constexpr std::size_t kPerWorker = 3;
   // Descriptors left to the rest of the program, at most.
   static constexpr std::size_t kReserve = 16;
+  static constexpr std::size_t kMostWorkers = 64;
+  static constexpr std::size_t kShards = 64;
 
+  // A folder held open for its sub-folders, counted in `held` while it is.
+  struct Held {
+    Held(Descriptor open, std::atomic<std::size_t>& count) : fd(std::move(open)), held(count) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { --held; }
+    Descriptor fd;
+    std::atomic<std::size_t>& held;
+  };
   struct Node;
   struct SubFolder {
-    std::string name;
-    bool link;             // the entry is a symbolic link
-    bool opened = false;   // `node` is known
-    Node* node = nullptr;  // the folder it leads to; none on a pseudo file system
+    const char* name = nullptr;       // in its folder's node
+    bool link = false;                // the entry is a symbolic link
+    std::atomic<bool> opened{false};  // `node` is known
+    Node* node = nullptr;             // the folder it leads to; none on a pseudo file system
   };
   struct Node {
-    std::optional<FolderId> id;   // none when it could not be told
-    bool ready = false;           // read, or found unreadable
-    FolderContents files;         // its folder text stays empty: the walk order gives the path
-    std::vector<SubFolder> subs;  // set once, when the folder is read
+    std::optional<FolderId> id;      // none when it could not be told
+    std::atomic<bool> ready{false};  // read, or found unreadable
+    FolderContents files;            // its folder text stays empty: the walk order gives the path
+    // Set once, when the folder is read: the sub-folders, and their names one after another,
+    // each followed by a NUL byte.
+    std::unique_ptr<SubFolder[]> subs;
+    std::size_t subCount = 0;
+    std::string subNames;
     // Where it was opened first: from the folder `parent` by the name `name`; neither for the
     // start folder.
     Node* parent = nullptr;
-    const std::string* name = nullptr;
-    // The folder, held open while sub-folders wait to be opened from it; counted in held_.
-    std::shared_ptr<const Descriptor> fd;
-    std::size_t waiting = 0;  // sub-folders not opened yet
+    const char* name = nullptr;
+    bool entered = false;  // by the calling thread's walk
+    // The folder while it is held open for its sub-folders; set before they are handed out.
+    std::weak_ptr<const Held> fd;
   };
-  // Open `sub` from the folder `parent`, and read it if it is new; with no sub-folder, read the
-  // start folder.
+  // Open `sub` from the folder `parent` (held open as `parentFd`, unless that is empty), and
+  // read it if it is new; with no sub-folder, read the start folder.
   struct Task {
-    SubFolder* sub;
-    Node* parent;
+    SubFolder* sub = nullptr;
+    Node* parent = nullptr;
+    std::shared_ptr<const Held> parentFd;
   };
+  struct Worker {
+    std::mutex mutex;
+    std::deque<Task> tasks;  // taken from the back by this worker, from the front by others
+    std::deque<Node> nodes;  // never moved: tasks and sub-folders point into it
+    // The device seen last, and whether it is a pseudo file system.
+    dev_t device = 0;
+    bool known = false, pseudo = false;
+    // Room kept for reading one folder after another.
+    std::vector<bool> links;
+    std::vector<Task> tasksFound;
+  };
+  // A part of the table of folders by their identity: an open table of slots, each a folder's
+  // identity and its node (none in an empty slot), found from the identity's hash.
+  struct Shard {
+    std::mutex mutex;
+    std::vector<std::pair<FolderId, Node*>> slots;  // a power of two of them, at most 7/10 used
+    std::size_t used = 0;
 
-  // Starts up to `count` workers on the start folder, within `budget` descriptors; false when no
-  // thread could be started.
-  bool StartWorkers(std::size_t count, std::size_t budget);
-  void Work();
-  void Open(const Task& task);
+    // The node slot of `id` (the identity's hash `hash`), and whether it was added just now.
+    std::pair<Node**, bool> Find(const FolderId& id, std::size_t hash) {
+      if ((used + 1) * 10 > slots.size() * 7) Grow();
+      const std::size_t mask = slots.size() - 1;
+      for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        auto& [slotId, node] = slots[at];
+        if (node == nullptr) {
+          slotId = id;
+          ++used;
+          return {&node, true};
+        }
+        if (slotId == id) return {&node, false};
+      }
+    }
+    void Grow() {
+      std::vector<std::pair<FolderId, Node*>> old(std::max<std::size_t>(64, 2 * slots.size()));
+      old.swap(slots);
+      const std::size_t mask = slots.size() - 1;
+      for (const auto& [id, node] : old) {
+        if (node == nullptr) continue;
+        std::size_t at = (FolderIdHash()(id) / kShards) & mask;
+        while (slots[at].second != nullptr) at = (at + 1) & mask;
+        slots[at] = {id, node};
+      }
+    }
+  };
+  // Claims the node of `id` for `node` and returns nullptr, or returns the node that has it.
+  Node* Claim(const FolderId& id, Node* node);
+
+  // Starts up to `count` more workers; returns how many started.
+  std::size_t StartWorkers(std::size_t count);
+  void Work(Worker& self);
+  bool Take(Worker& self, Task& task);
+  void Push(Worker& self, std::vector<Task>& tasks);
+  void Open(Worker& self, Task& task);
   // Opens the folder `node` from what is open above it, into `fd`; returns 0 or the error code.
   // `above` holds a descriptor of a folder above while it is needed.
-  int Reopen(Node& node, Descriptor& fd, std::shared_ptr<const Descriptor>& above);
+  int Reopen(Node& node, Descriptor& fd, std::shared_ptr<const Held>& above);
   // Reads the folder open as `fd` (which it closes) into `node`, unless `openError` tells that it
   // could not be opened.
-  void Read(Node& node, Descriptor fd, int openError, bool descend);
-  // Waits until `done()` holds (asked under the lock) for `item`, the node or sub-folder that the
-  // workers wake this thread for, telling onFolder of `folder` after every kAnnounceEvery of
-  // waiting.
+  void Read(Worker& self, Node& node, Descriptor fd, int openError, bool descend);
+  bool IsPseudo(Worker& self, const FolderId& id, int fd, int parent, const char* name,
+                int openError);
+  // Tells the calling thread that `item` is done, if it waits for it.
+  void Done(const void* item);
+  // Waits until `done()` holds for `item`, the node or sub-folder that the workers wake this
+  // thread for, telling onFolder of `folder` after every kAnnounceEvery of waiting.
   template <typename DoneFn>
   void WaitFor(const void* item, DoneFn&& done, const std::string& folder);
-  // Wakes the workers for `count` new tasks.
-  void WakeWorkers(std::size_t count);
+  // Starts more workers when the ones there seem to wait on the file system.
+  void MaybeGrow();
   void Announce(const std::string& folder) {
     if (onFolder_) onFolder_(folder);
   }
@@ -320,42 +413,67 @@ class ParallelWalk {
   const EntryCallback& onFolder_;
   PseudoFileSystems pseudo_;
   bool descendStart_ = true;
+  std::optional<FolderId> startId_;
 
-  std::mutex mutex_;
-  std::condition_variable work_;      // a task came, or the walk stops
-  std::condition_variable progress_;  // a folder was read or opened
-  std::deque<Node> nodes_;            // never moved: tasks and sub-folders point into it
-  std::unordered_map<FolderId, Node*, FolderIdHash> byId_;
-  std::vector<Task> tasks_;  // the last first, so that the workers go depth first
-  std::exception_ptr failure_;
-  const void* awaited_ = nullptr;  // what the calling thread waits for
-  std::size_t held_ = 0;           // folders held open for their sub-folders
-  std::size_t mayHold_ = 0;        // at most
+  std::deque<Worker> workers_;  // the first kMostWorkers made at the start, never moved
+  std::atomic<std::size_t> started_ = 0;
+  std::size_t mostWorkers_ = 1;
+  std::array<Shard, kShards> shards_;
+  std::atomic<std::size_t> queued_ = 0;  // tasks in all workers' stacks
+  std::atomic<std::size_t> held_ = 0;    // folders held open for their sub-folders
+  std::size_t mayHold_ = 0;              // at most
+
+  std::mutex sleepMutex_;
+  std::condition_variable wake_;  // a task came, or the walk stops
+  std::atomic<std::size_t> sleepers_ = 0;
+
+  std::mutex waitMutex_;
+  std::condition_variable progress_;  // what the calling thread waits for was done
+  std::atomic<const void*> awaited_ = nullptr;
+  std::exception_ptr failure_;  // under waitMutex_
+
+  // Folders opened and read, and those of them that took longer than kSlowFolder.
+  std::atomic<std::size_t> done_ = 0, slow_ = 0;
+  // What MaybeGrow saw last.
+  std::chrono::steady_clock::time_point lookedAt_;
+  std::size_t doneAt_ = 0, slowAt_ = 0;
+
+  // One processor: the calling thread, which would take it from a worker at each folder it
+  // waits for, is not woken; it looks again after kAloneWait, when the workers have read more.
+  const bool alone_ = ProcessorCount() == 1;
   std::atomic<bool> stop_ = false;
   WorkerThreads threads_{WorkKind::kWaiting};
 };
 
 void ParallelWalk::Run() {
-  const auto startId = IdOf(start_);
-  descendStart_ = !startId || !pseudo_.Contains(start_, startId->device);
-  Node& root = nodes_.emplace_back();
-  root.id = startId;
-  if (startId) byId_.emplace(*startId, &root);
-  // About one worker for each processor, as most of a walk is waiting for the file system, and
-  // at least four; fewer where the budget would not leave as many descriptors again for the
-  // folders held open.
+  startId_ = IdOf(start_);
+  descendStart_ = !startId_ || !pseudo_.Contains(start_, startId_->device);
   const std::size_t free = FreeDescriptors();
   const std::size_t budget = free - std::min(free / 16, kReserve);
-  const std::size_t workers = std::clamp<std::size_t>(
-      budget / (2 * kPerWorker), 1, std::clamp<std::size_t>(ProcessorCount(), 4, 64));
-  if (budget < 1 + kPerWorker || !StartWorkers(workers, budget)) {
+  if (budget < 1 + kPerWorker) {
+    std::vector<std::string> list;
+    StartWalk(start_, list, &contents_, onFolder_);
+    return;
+  }
+  // At most as many workers as would leave as many descriptors again for the folders held open.
+  mostWorkers_ = std::clamp<std::size_t>((budget - 1) / (2 * kPerWorker), 1, kMostWorkers);
+  mayHold_ = budget - 1 - kPerWorker * mostWorkers_;
+  for (std::size_t i = 0; i < mostWorkers_; ++i) workers_.emplace_back();
+  Node& root = workers_.front().nodes.emplace_back();
+  root.id = startId_;
+  if (startId_) Claim(*startId_, &root);
+  workers_.front().tasks.push_back({});  // the start folder
+  queued_ = 1;
+  lookedAt_ = std::chrono::steady_clock::now();
+  if (StartWorkers(std::min(mostWorkers_, ProcessorCount())) == 0) {
     std::vector<std::string> list;
     StartWalk(start_, list, &contents_, onFolder_);
     return;
   }
 
-  VisitedFolders visited;
-  if (startId) visited.insert(*startId);
+  // Each folder (by its identity) has one node: the calling thread enters a folder once by
+  // marking its node.
+  root.entered = true;
   struct Frame {
     Node* node;
     std::size_t next;  // the sub-folder to take next
@@ -366,31 +484,28 @@ void ParallelWalk::Run() {
   const auto enter = [&](Node& node, std::string path, int links) {
     Announce(path);
     WaitFor(
-        &node, [&node] { return node.ready; }, path);
-    // Copied here: memory that a worker's own heap held would not be reused by this thread once
-    // freed.
-    contents_.push_back(
-        FolderContents{path, node.files.names, node.files.regular, node.files.error});
-    node.files = FolderContents();
+        &node, [&node] { return node.ready.load(); }, path);
+    node.files.folder = path;
+    contents_.push_back(std::move(node.files));
     frames.push_back({&node, 0, std::move(path), links});
   };
   enter(root, start_, 0);
   while (!frames.empty()) {
     Frame& frame = frames.back();
     // Read by now, so its sub-folders stay as they are.
-    std::vector<SubFolder>& subs = frame.node->subs;
-    if (frame.next == subs.size()) {
+    if (frame.next == frame.node->subCount) {
       frames.pop_back();
       continue;
     }
-    SubFolder& sub = subs[frame.next++];
+    SubFolder& sub = frame.node->subs[frame.next++];
     WaitFor(
-        &sub, [&sub] { return sub.opened; }, frame.path);
+        &sub, [&sub] { return sub.opened.load(); }, frame.path);
     if (sub.node == nullptr) continue;  // on a pseudo file system
     const std::string_view parent = FolderPart(frame.path);
+    const std::string_view name(sub.name);
     std::string path;
-    path.reserve(parent.size() + sub.name.size() + 1);
-    path.append(parent).append(sub.name).push_back(PathSeparator());
+    path.reserve(parent.size() + name.size() + 1);
+    path.append(parent).append(name).push_back(PathSeparator());
     const int links = frame.links + (sub.link ? 1 : 0);
     const std::optional<FolderId> id = sub.node->id;  // set before the node was shared
     // A folder that the sequential walk cannot stat by its path is listed, but neither read nor
@@ -404,103 +519,180 @@ void ParallelWalk::Run() {
       contents_.push_back(FolderContents{std::move(path), {}, {}, error});
       continue;
     }
-    if (!visited.insert(*id).second) continue;
+    if (std::exchange(sub.node->entered, true)) continue;
     enter(*sub.node, std::move(path), links);
   }
 }
 
-bool ParallelWalk::StartWorkers(std::size_t count, std::size_t budget) {
-  const std::size_t started = threads_.Start(count, [this](std::size_t) { Work(); });
-  if (started == 0) return false;
-  {
-    const std::lock_guard lock(mutex_);
-    mayHold_ = budget - 1 - std::min(budget - 1, kPerWorker * started);
-    tasks_.push_back({nullptr, nullptr});  // the start folder
-  }
-  WakeWorkers(1);
-  return true;
+std::size_t ParallelWalk::StartWorkers(std::size_t count) {
+  const std::size_t first = started_.load();
+  count = std::min(count, mostWorkers_ - first);
+  // WorkerThreads counts its threads from 0 on, as workers_ does.
+  const std::size_t started =
+      threads_.Start(count, [this](std::size_t index) { Work(workers_[index]); });
+  started_ = first + started;
+  return started;
+}
+
+void ParallelWalk::MaybeGrow() {
+  const std::size_t started = started_.load();
+  if (started >= mostWorkers_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lookedAt_ < kLookEvery) return;
+  lookedAt_ = now;
+  const std::size_t done = done_.load(), slow = slow_.load();
+  const std::size_t doneSince = done - doneAt_, slowSince = slow - slowAt_;
+  doneAt_ = done;
+  slowAt_ = slow;
+  // Work waits for a worker, and most folders took the workers long: they wait on the file
+  // system, and more of them would wait side by side.
+  if (queued_.load() > 0 && doneSince > 0 && 2 * slowSince > doneSince) StartWorkers(started);
 }
 
 template <typename DoneFn>
 void ParallelWalk::WaitFor(const void* item, DoneFn&& done, const std::string& folder) {
-  std::unique_lock lock(mutex_);
-  auto deadline = std::chrono::steady_clock::now() + kAnnounceEvery;
+  if (done()) return;
+  MaybeGrow();
+  std::unique_lock lock(waitMutex_);
+  auto announceAt = std::chrono::steady_clock::now() + kAnnounceEvery;
+  awaited_ = item;
   while (!done()) {
-    if (failure_) std::rethrow_exception(failure_);
-    awaited_ = item;
-    const bool timedOut = progress_.wait_until(lock, deadline) == std::cv_status::timeout;
-    awaited_ = nullptr;
-    if (timedOut && !done()) {
-      lock.unlock();
+    if (failure_) {
+      awaited_ = nullptr;
+      std::rethrow_exception(failure_);
+    }
+    progress_.wait_for(lock, alone_ ? kAloneWait : kLookEvery);
+    if (done()) break;
+    lock.unlock();
+    MaybeGrow();
+    if (std::chrono::steady_clock::now() >= announceAt) {
       Announce(folder);
-      lock.lock();
-      deadline = std::chrono::steady_clock::now() + kAnnounceEvery;
+      announceAt = std::chrono::steady_clock::now() + kAnnounceEvery;
+    }
+    lock.lock();
+  }
+  awaited_ = nullptr;
+}
+
+void ParallelWalk::Done(const void* item) {
+  if (alone_ || awaited_.load() != item) return;
+  { const std::lock_guard lock(waitMutex_); }
+  progress_.notify_one();
+}
+
+bool ParallelWalk::Take(Worker& self, Task& task) {
+  {
+    const std::lock_guard lock(self.mutex);
+    if (!self.tasks.empty()) {
+      task = std::move(self.tasks.back());
+      self.tasks.pop_back();
+      --queued_;
+      return true;
     }
   }
-}
-
-void ParallelWalk::WakeWorkers(std::size_t count) {
-  if (count >= threads_.started()) {
-    work_.notify_all();
-  } else {
-    while (count-- > 0) work_.notify_one();
+  // The oldest task of another: the largest piece of work, and the nearest to the walk order.
+  const std::size_t count = started_.load();
+  const std::size_t me = static_cast<std::size_t>(&self - &workers_.front());
+  for (std::size_t k = 1; k < count; ++k) {
+    Worker& other = workers_[(me + k) % count];
+    const std::lock_guard lock(other.mutex);
+    if (other.tasks.empty()) continue;
+    task = std::move(other.tasks.front());
+    other.tasks.pop_front();
+    --queued_;
+    return true;
   }
+  return false;
 }
 
-void ParallelWalk::Work() {
+void ParallelWalk::Push(Worker& self, std::vector<Task>& tasks) {
+  if (tasks.empty()) return;
+  {
+    const std::lock_guard lock(self.mutex);
+    // The first sub-folder last, so that it is taken first.
+    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
+      self.tasks.push_back(std::move(*task));
+    }
+  }
+  queued_ += tasks.size();
+  // This worker takes the first task itself: the others are for sleeping workers.
+  if (const std::size_t sleeping = sleepers_.load(); sleeping > 0 && tasks.size() > 1) {
+    { const std::lock_guard lock(sleepMutex_); }
+    for (std::size_t i = std::min(sleeping, tasks.size() - 1); i > 0; --i) wake_.notify_one();
+  }
+  tasks.clear();
+}
+
+void ParallelWalk::Work(Worker& self) {
   try {
-    for (;;) {
-      Task task;
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
-        if (stop_) return;
-        task = std::move(tasks_.back());
-        tasks_.pop_back();
+    Task task;
+    while (!stop_) {
+      if (Take(self, task)) {
+        const auto start = std::chrono::steady_clock::now();
+        Open(self, task);
+        task = Task();
+        if (std::chrono::steady_clock::now() - start > kSlowFolder) ++slow_;
+        ++done_;
+        continue;
       }
-      Open(task);
+      std::unique_lock lock(sleepMutex_);
+      ++sleepers_;
+      wake_.wait(lock, [this] { return stop_ || queued_.load() > 0; });
+      --sleepers_;
     }
   } catch (...) {
     {
-      const std::lock_guard lock(mutex_);
+      const std::lock_guard lock(waitMutex_);
       if (!failure_) failure_ = std::current_exception();
     }
     progress_.notify_all();
   }
 }
 
-int ParallelWalk::Reopen(Node& node, Descriptor& fd, std::shared_ptr<const Descriptor>& above) {
+int ParallelWalk::Reopen(Node& node, Descriptor& fd, std::shared_ptr<const Held>& above) {
   // The names from the nearest folder held open (or the start folder) down to `node`.
-  std::vector<const std::string*> names;
-  {
-    const std::lock_guard lock(mutex_);
-    Node* at = &node;
-    for (; !at->fd && at->parent != nullptr; at = at->parent) names.push_back(at->name);
-    above = at->fd;
+  std::vector<const char*> names;
+  Node* at = &node;
+  for (; !(above = at->fd.lock()) && at->parent != nullptr; at = at->parent) {
+    names.push_back(at->name);
   }
   int error = 0;
   if (!above) error = OpenFolderToRead(AT_FDCWD, FolderPart(start_), fd);
   for (auto name = names.rbegin(); error == 0 && name != names.rend(); ++name) {
     Descriptor next;
-    error = OpenFolderToRead(above ? above->get() : fd.get(), **name, next);
+    error = OpenFolderToRead(above ? above->fd.get() : fd.get(), *name, next);
     above.reset();
     fd = std::move(next);
   }
   return error;
 }
 
-void ParallelWalk::Open(const Task& task) {
+bool ParallelWalk::IsPseudo(Worker& self, const FolderId& id, int fd, int parent, const char* name,
+                            int openError) {
+  if (self.known && self.device == id.device) return self.pseudo;
+  const bool pseudo = pseudo_.Contains(id.device, [&](struct statfs& fs) {
+    if (openError == 0) return ::fstatfs(fd, &fs);
+    const Descriptor at(::openat(parent, name, O_PATH | O_CLOEXEC));
+    return at.get() >= 0 ? ::fstatfs(at.get(), &fs) : -1;
+  });
+  self.known = true;
+  self.device = id.device;
+  self.pseudo = pseudo;
+  return pseudo;
+}
+
+void ParallelWalk::Open(Worker& self, Task& task) {
   Descriptor fd;
   if (task.sub == nullptr) {
     const int error = OpenFolderToRead(AT_FDCWD, FolderPart(start_), fd);
-    Read(nodes_.front(), std::move(fd), error, descendStart_);
+    Read(self, workers_.front().nodes.front(), std::move(fd), error, descendStart_);
     return;
   }
   Descriptor parentFd;
-  std::shared_ptr<const Descriptor> above;
-  int error = Reopen(*task.parent, parentFd, above);
-  const int parent = above ? above->get() : parentFd.get();
-  const char* name = task.sub->name.c_str();  // fixed since its folder was read
+  std::shared_ptr<const Held> above = std::move(task.parentFd);
+  int error = above ? 0 : Reopen(*task.parent, parentFd, above);
+  const int parent = above ? above->fd.get() : parentFd.get();
+  const char* name = task.sub->name;  // fixed since its folder was read
   std::optional<FolderId> id;
   if (error == 0) error = OpenFolderToRead(parent, name, fd);
   if (parent >= 0 && error == 0) {
@@ -514,85 +706,91 @@ void ParallelWalk::Open(const Task& task) {
     struct stat st {};
     if (::fstatat(parent, name, &st, 0) == 0) id = FolderId{st.st_dev, st.st_ino};
   }
-  const bool pseudo = id && pseudo_.Contains(id->device, [&](struct statfs& fs) {
-    if (error == 0) return ::fstatfs(fd.get(), &fs);
-    const Descriptor at(::openat(parent, name, O_PATH | O_CLOEXEC));
-    return at.get() >= 0 ? ::fstatfs(at.get(), &fs) : -1;
-  });
+  const bool pseudo = id && IsPseudo(self, *id, fd.get(), parent, name, error);
   above.reset();
   parentFd = Descriptor();
   Node* claimed = nullptr;
-  bool awaited = false;
-  std::shared_ptr<const Descriptor> done;  // the parent's, once no sub-folder waits for it
-  {
-    const std::lock_guard lock(mutex_);
-    if (!pseudo) {
-      if (const auto known = id ? byId_.find(*id) : byId_.end(); known != byId_.end()) {
-        task.sub->node = known->second;
-      } else {
-        claimed = &nodes_.emplace_back();
-        claimed->id = id;
-        claimed->parent = task.parent;
-        claimed->name = &task.sub->name;
-        if (id) byId_.emplace(*id, claimed);
-        task.sub->node = claimed;
-      }
+  if (!pseudo) {
+    Node* known = nullptr;
+    // Made whole before another worker can find it.
+    Node& node = self.nodes.emplace_back();
+    node.id = id;
+    node.parent = task.parent;
+    node.name = task.sub->name;
+    if (id) known = Claim(*id, &node);
+    if (known != nullptr) {
+      self.nodes.pop_back();  // the folder has a node
+    } else {
+      known = claimed = &node;
     }
-    task.sub->opened = true;
-    awaited = awaited_ == task.sub;
-    if (--task.parent->waiting == 0 && task.parent->fd) {
-      done = std::move(task.parent->fd);
+    task.sub->node = known;
+  }
+  task.sub->opened = true;
+  Done(task.sub);
+  if (claimed != nullptr) Read(self, *claimed, std::move(fd), error, true);
+}
+
+void ParallelWalk::Read(Worker& self, Node& node, Descriptor fd, int openError, bool descend) {
+  std::vector<bool>& links = self.links;
+  links.clear();
+  ReadOpenFolder(
+      fd.get(), openError, &node.files,
+      [&](std::string_view name, bool link) {
+        if (!descend) return;
+        node.subNames.append(name).push_back('\0');
+        links.push_back(link);
+      },
+      &stop_);
+  std::shared_ptr<const Held> open;
+  if (!links.empty()) {
+    // Held open for the sub-folders while the budget lasts.
+    if (held_.fetch_add(1) < mayHold_) {
+      open = std::make_shared<const Held>(std::move(fd), held_);
+      node.fd = open;
+    } else {
       --held_;
     }
   }
-  done.reset();
-  if (awaited) progress_.notify_one();
-  if (claimed != nullptr) Read(*claimed, std::move(fd), error, true);
-}
-
-void ParallelWalk::Read(Node& node, Descriptor fd, int openError, bool descend) {
-  FolderContents files;
-  std::vector<SubFolder> subs;
-  ReadOpenFolder(
-      fd.get(), openError, &files,
-      [&](std::string_view name, bool link) {
-        if (descend) subs.push_back({std::string(name), link});
-      },
-      &stop_);
-  std::shared_ptr<const Descriptor> open;
-  if (!subs.empty()) open = std::make_shared<const Descriptor>(std::move(fd));
   fd = Descriptor();
-  std::size_t count = 0;
-  bool awaited = false;
-  {
-    const std::lock_guard lock(mutex_);
-    node.files = std::move(files);
-    node.subs = std::move(subs);
-    node.ready = true;
-    node.waiting = node.subs.size();
-    if (open && held_ < mayHold_) {
-      node.fd = std::move(open);
-      ++held_;
-    }
-    awaited = awaited_ == &node;
-    if (!stop_) {
-      count = node.subs.size();
-      for (std::size_t i = count; i-- > 0;) tasks_.push_back({&node.subs[i], &node});
+  std::vector<Task>& tasks = self.tasksFound;
+  tasks.clear();
+  if (!links.empty()) {
+    node.subs = std::make_unique<SubFolder[]>(links.size());
+    node.subCount = links.size();
+    tasks.reserve(links.size());
+    const char* name = node.subNames.c_str();
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      node.subs[i].name = name;
+      node.subs[i].link = links[i];
+      name += std::char_traits<char>::length(name) + 1;
+      tasks.push_back({&node.subs[i], &node, open});
     }
   }
   open.reset();
-  if (awaited) progress_.notify_one();
-  WakeWorkers(count);
+  node.ready = true;
+  Done(&node);
+  if (!stop_) Push(self, tasks);
+}
+
+ParallelWalk::Node* ParallelWalk::Claim(const FolderId& id, Node* node) {
+  const std::size_t hash = FolderIdHash()(id);
+  Shard& shard = shards_[hash % kShards];
+  const std::lock_guard lock(shard.mutex);
+  const auto [slot, added] = shard.Find(id, hash / kShards);
+  if (added) *slot = node;
+  return added ? nullptr : *slot;
 }
 
 void ParallelWalk::Stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    stop_ = true;
-    tasks_.clear();
-  }
-  work_.notify_all();
+  stop_ = true;
+  { const std::lock_guard lock(sleepMutex_); }
+  wake_.notify_all();
   threads_.Join();  // Work lets nothing pass
+  // The tasks left hold descriptors whose release counts in held_.
+  for (Worker& worker : workers_) {
+    worker.tasks.clear();
+    worker.tasksFound.clear();
+  }
 }
 
 }  // namespace
@@ -666,7 +864,6 @@ void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
 void WalkFoldersInParallel(std::string_view folder, std::vector<FolderContents>& contents,
                            const EntryCallback& onFolder) {
   ParallelWalk(std::string(folder), contents, onFolder).Run();
-  ::malloc_trim(0);
 }
 
 }  // namespace quillarno

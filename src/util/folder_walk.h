@@ -103,14 +103,15 @@ void WalkFolders(std::string_view folder, std::vector<std::string>& list,
 void WalkFolders(std::string_view folder, std::vector<FolderContents>& contents,
                  const EntryCallback& onFolder = {});
 
-// As the WalkFolders above, with the folders read on worker threads (at least four, about one
-// for each processor, as most of a walk is waiting for the file system): the same folders with
-// the same contents and errors in the same order, each folder entered once by the first path in
-// walk order that reaches it, however few descriptors the process may still open (with fewer
-// than four, it is the sequential walk). `onFolder` is called on the calling thread only, for each
-// folder in walk order just before it is appended, and again for the folder the walk waits for
-// after each 100 ms of waiting, so that a caller that lets events run there stays responsive on a
-// slow file system. What `onFolder` throws stops the workers, and passes on once they have stopped.
+// As the WalkFolders above, with the folders read on worker threads (one for each processor, and
+// more, up to 64, while they wait on a slow file system such as a network share): the same
+// folders with the same contents and errors in the same order, each folder entered once by the
+// first path in walk order that reaches it, however few descriptors the process may still open
+// (with fewer than four, it is the sequential walk). `onFolder` is called on the calling thread
+// only, for each folder in walk order just before it is appended, and again for the folder the walk
+// waits for after each 100 ms of waiting, so that a caller that lets events run there stays
+// responsive on a slow file system. What `onFolder` throws stops the workers, and passes on once
+// they have stopped.
 void WalkFoldersInParallel(std::string_view folder, std::vector<FolderContents>& contents,
                            const EntryCallback& onFolder = {});
 

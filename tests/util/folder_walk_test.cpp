@@ -1,6 +1,7 @@
 #include "util/folder_walk.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +200,23 @@ void WithFreeDescriptors(int free, const std::function<void()>& body) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
+// Runs `body` with this thread (and the threads it starts) bound to one processor.
+void OnOneProcessor(const std::function<void()>& body) {
+  cpu_set_t saved;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  body();
+  ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
+}
+
 // Every folder of a walk as text: its path and the error of its reading, if any, then each entry
 // with whether it is a regular file.
 Paths Described(const std::vector<FolderContents>& contents) {
@@ -267,13 +285,18 @@ TEST_F(FolderWalkTest, AParallelWalkGivesWhatTheSequentialWalkGives) {
     Paths announced;
     const auto walk = [&] {
       WalkFoldersInParallel(root, parallel, [&](const std::string& path) {
-        // A folder waited for is told of again.
-        if (announced.empty() || announced.back() != path) announced.push_back(path);
+        // A folder waited for is told of again, whenever that is.
+        if (std::find(announced.begin(), announced.end(), path) == announced.end()) {
+          announced.push_back(path);
+        }
       });
     };
-    // Some rounds with so few descriptors that folders are opened again from above them.
+    // Some rounds with so few descriptors that folders are opened again from above them, some on
+    // one processor, where the calling thread waits for the workers without being woken.
     if (round % 4 == 3) {
       WithFreeDescriptors(4 + round / 4, walk);
+    } else if (round % 4 == 1) {
+      OnOneProcessor(walk);
     } else {
       walk();
     }
