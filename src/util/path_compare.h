@@ -31,6 +31,8 @@ bool SamePath(std::string_view a, std::string_view b, PathSyntax syntax = kHostS
 std::string PathCollationKey(std::string_view path);
 // The same key, appended to `key`.
 void AppendPathCollationKey(std::string_view path, std::string& key);
+// The key of the path `head` followed by `tail`, appended to `key`.
+void AppendPathCollationKey(std::string_view head, std::string_view tail, std::string& key);
 
 // True when the collation compares accents from the end of the text backwards (French-Canadian):
 // then a common beginning of two texts may decide their order, and keys cannot leave it out.

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -73,6 +78,128 @@ TEST_F(PathCompare, LocaleDecidesTheOrder) {
   EXPECT_LT(ComparePaths("ä", "z"), 0);
   SetCollationLocale("sv_SE");
   EXPECT_GT(ComparePaths("ä", "z"), 0);
+}
+
+// A text case folded as paths are, in UTF-16.
+std::u16string Folded(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string utf16(text.size() + 1, u'\0'), fold(3 * text.size() + 8, u'\0');
+  int32_t length = 0;
+  u_strFromUTF8(utf16.data(), static_cast<int32_t>(utf16.size()), &length, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+  length = u_strFoldCase(fold.data(), static_cast<int32_t>(fold.size()), utf16.data(), length,
+                         U_FOLD_CASE_DEFAULT, &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << text;
+  fold.resize(static_cast<std::size_t>(length));
+  return fold;
+}
+
+// The collator's own sort key of a folded text, without its final zero.
+std::string CollatorKey(const UCollator* collator, const std::string& text) {
+  const std::u16string folded = Folded(text);
+  std::string key(4 * folded.size() + 64, '\0');
+  const int32_t n =
+      ucol_getSortKey(collator, folded.data(), static_cast<int32_t>(folded.size()),
+                      reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  EXPECT_GT(n, 0);
+  EXPECT_LE(static_cast<std::size_t>(n), key.size());
+  key.resize(static_cast<std::size_t>(n - 1));
+  return key;
+}
+
+// Keys of texts of plain ASCII characters are made without the collator (the costliest step of
+// sorting a large library), and keys of the others by it: each is the collator's own key, and
+// they order texts as the collator orders them, in locales with contractions of ASCII letters
+// (Czech "ch", Danish "aa", Hungarian "cs"), numeric order, accents read backwards, and scripts of
+// their own; over texts of letters in both cases, digits, punctuation, control characters, other
+// scripts, and of more characters than the plain keys are made for.
+TEST_F(PathCompare, KeysOrderTextsAsTheCollatorDoesInEveryLocale) {
+  // The plain keys count on the root collation's having no contraction of letters, digits and
+  // ASCII punctuation alone (it has "l·", with a sign).
+  {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, void (*)(UCollator*)> root(ucol_open("", &status), ucol_close);
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(root.get(), contractions, expansions, true, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    UChar text[64];
+    for (int32_t i = 0; i < uset_getItemCount(contractions); ++i) {
+      UChar32 first = 0, last = 0;
+      status = U_ZERO_ERROR;
+      const int32_t length = uset_getItem(contractions, i, &first, &last, text, 64, &status);
+      EXPECT_FALSE(length > 0 &&
+                   std::all_of(text, text + length,
+                               [](UChar c) { return c < 0x80 || (c >= 0xC0 && c < 0x250); }))
+          << "a contraction of letters in the root collation";
+    }
+    uset_close(contractions);
+    uset_close(expansions);
+  }
+  const std::vector<std::string> pieces = {
+      "a",    "b",  "c",  "h",  "s",  "z",  "A", "C", "H", "Z",  "0",        "1",        "2",
+      "9",    "10", " ",  "-",  "_",  ".",  "/", ",", "'", "(",  "~",        "\t",       "\x01",
+      "\x7f", "aa", "ch", "cs", "dz", "ll", "é", "ä", "ß", "ア", "ｱ",        "日",       "Ω",
+      "ñ",    "Ü",  "É",  "ø",  "ł",  "ő",  "ā", "Ǆ", "×", "·",  "\xC2\xA0", "e\xCC\x81"};
+  std::mt19937 random(2024);
+  const auto text = [&] {
+    std::string t;
+    const std::size_t count = random() % 9;
+    for (std::size_t i = 0; i < count; ++i) t += pieces[random() % pieces.size()];
+    return t;
+  };
+  for (const char* locale :
+       {"", "en_US", "ja_JP", "fr_CA", "sv_SE", "cs_CZ", "da_DK", "hu_HU", "de@collation=phonebook",
+        "es@collation=traditional", "en@colNumeric=yes", "th_TH"}) {
+    SCOPED_TRACE(locale);
+    SetCollationLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, void (*)(UCollator*)> collator(ucol_open(locale, &status),
+                                                              ucol_close);
+    ASSERT_TRUE(U_SUCCESS(status));
+    const auto expectOrder = [&](const std::string& a, const std::string& b) {
+      const std::string keyA = PathCollationKey(a), keyB = PathCollationKey(b);
+      EXPECT_EQ(keyA, CollatorKey(collator.get(), a)) << "\"" << a << "\"";
+      // Made from two parts of the text, cut anywhere, also within a character.
+      const std::size_t cut = a.empty() ? 0 : random() % (a.size() + 1);
+      std::string twoParts;
+      AppendPathCollationKey(std::string_view(a).substr(0, cut), std::string_view(a).substr(cut),
+                             twoParts);
+      EXPECT_EQ(twoParts, keyA) << "\"" << a << "\" cut at " << cut;
+      const int keys = keyA.compare(keyB);
+      const std::u16string x = Folded(a), y = Folded(b);
+      const int expected = ucol_strcoll(collator.get(), x.data(), static_cast<int32_t>(x.size()),
+                                        y.data(), static_cast<int32_t>(y.size()));
+      EXPECT_EQ((keys > 0) - (keys < 0), (expected > 0) - (expected < 0))
+          << "\"" << a << "\" and \"" << b << "\"";
+    };
+    std::vector<std::string> texts = {"",
+                                      "aa",
+                                      "Aa",
+                                      "å",
+                                      std::string(512, 'b'),
+                                      std::string(600, 'a'),
+                                      std::string(600, 'a') + "b"};
+    for (int i = 0; i < 400; ++i) texts.push_back(text());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i; j < texts.size(); j += 1 + random() % 7) {
+        expectOrder(texts[i], texts[j]);
+      }
+    }
+    // The same primaries, told apart by the other levels: a plain text and the same with one
+    // letter accented, of every length.
+    for (std::size_t length = 1; length <= 520; length += length < 40 ? 1 : 37) {
+      std::string plain;
+      for (std::size_t i = 0; i < length; ++i) plain += "aeo 1-"[i == 0 ? 0 : random() % 6];
+      std::size_t at = random() % length;
+      while (plain[at] != 'a' && plain[at] != 'e' && plain[at] != 'o') --at;
+      std::string accented = plain;
+      accented.replace(at, 1, plain[at] == 'a' ? "à" : plain[at] == 'e' ? "é" : "ô");
+      expectOrder(plain, accented);
+      expectOrder(plain + "b", accented);
+      expectOrder(plain, accented + "b");
+    }
+  }
 }
 
 TEST(CollationLocale, FromTheEnvironment) {
