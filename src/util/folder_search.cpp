@@ -144,14 +144,46 @@ void ListFiles(std::string_view mask, SearchAttr options, SortedPaths& list,
   SearchFolder(FolderPart(mask), {&pattern, 1}, options, list, onEntry);
 }
 
-void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+NamePatterns::NamePatterns(const std::vector<std::string>& patterns) {
+  for (const std::string& pattern : patterns) {
+    if (pattern == "*" || pattern == "*.*") {
+      all_ = true;
+    } else if (pattern.size() > 1 && pattern[0] == '*' &&
+               pattern.find_first_of("*?", 1) == std::string::npos &&
+               (static_cast<unsigned char>(pattern[1]) & 0xC0) != 0x80) {
+      // "*" takes whole UTF-8 characters; a text that starts with no continuation byte starts a
+      // character wherever it stands.
+      std::string suffix = pattern.substr(1);
+      for (char& c : suffix) c = AsciiLower(c);
+      suffixes_.push_back(std::move(suffix));
+    } else {
+      others_.push_back(pattern);
+    }
+  }
+}
+
+bool NamePatterns::Matches(std::string_view name) const {
+  if (all_) return true;
+  for (const std::string& suffix : suffixes_) {
+    if (name.size() < suffix.size()) continue;
+    const char* end = name.data() + name.size() - suffix.size();
+    std::size_t i = 0;
+    while (i < suffix.size() && AsciiLower(end[i]) == suffix[i]) ++i;
+    if (i == suffix.size()) return true;
+  }
+  return std::any_of(others_.begin(), others_.end(), [name](const std::string& pattern) {
+    return MatchesNamePattern(name, pattern);
+  });
+}
+
+void MatchFolderFiles(const FolderContents& contents, const NamePatterns& patterns,
                       SearchAttr options, const std::function<void(std::string_view)>& onFile) {
-  const std::vector<std::string_view> views(patterns.begin(), patterns.end());
+  if (patterns.empty()) return;
   std::string_view rest = contents.names;
   for (std::size_t i = 0; !rest.empty(); ++i) {
-    const std::string_view name = rest.substr(0, rest.find('\0'));
+    const std::string_view name(rest.data());  // each name ends in a NUL byte
     rest.remove_prefix(name.size() + 1);
-    if (!MatchesAny(name, views)) continue;
+    if (!patterns.Matches(name)) continue;
     const auto writable = [&] {
       struct stat st {};
       const std::string path = contents.folder + std::string(name);
@@ -160,6 +192,11 @@ void MatchFolderFiles(const FolderContents& contents, const std::vector<std::str
     const EntryType type = contents.regular[i] ? EntryType::kFile : EntryType::kOther;
     if (Accepts(options, type, name, writable)) onFile(name);
   }
+}
+
+void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
+                      SearchAttr options, const std::function<void(std::string_view)>& onFile) {
+  MatchFolderFiles(contents, NamePatterns(patterns), options, onFile);
 }
 void SortedPaths::Clear() {
   paths_.clear();

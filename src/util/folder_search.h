@@ -90,9 +90,27 @@ class SortedPaths {
 void ListFiles(std::string_view mask, SearchAttr options, SortedPaths& list,
                const EntryCallback& onEntry = {});
 
+// Name patterns made ready for matching many names, each as MatchesNamePattern matches it; a
+// pattern that is "*" followed by a text without wildcards ("*.mp3") is matched as the end of the
+// name, ASCII letters in either case.
+class NamePatterns {
+ public:
+  explicit NamePatterns(const std::vector<std::string>& patterns = {});
+  // True when `name` matches one of the patterns.
+  bool Matches(std::string_view name) const;
+  bool empty() const { return suffixes_.empty() && others_.empty() && !all_; }
+
+ private:
+  bool all_ = false;                   // "*" or "*.*": every name
+  std::vector<std::string> suffixes_;  // in lower case
+  std::vector<std::string> others_;    // matched by MatchesNamePattern
+};
+
 // Tells `onFile` the name of each file of `contents` (what a walk read of one folder) whose name
 // matches one of `patterns` and whose attributes `options` accept, as ListFiles would add it for
 // each pattern, in the order the folder gives them.
+void MatchFolderFiles(const FolderContents& contents, const NamePatterns& patterns,
+                      SearchAttr options, const std::function<void(std::string_view)>& onFile);
 void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
                       SearchAttr options, const std::function<void(std::string_view)>& onFile);
 

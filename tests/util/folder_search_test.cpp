@@ -114,6 +114,37 @@ TEST(MatchesNamePattern, WildcardsCaseAndCharacters) {
   }
 }
 
+// Names are matched against the chosen patterns many at a time, a suffix pattern as the end of the
+// name: each set of patterns takes a name exactly when one of its patterns does.
+TEST(NamePatterns, TakeWhatTheirPatternsMatch) {
+  const std::vector<std::vector<std::string>> sets = {
+      {"*.mp3"},
+      {"*.MP3", "*.mp4"},
+      {"*.m3u", "*.m3u8", "*.mp3", "*.mp4", "*.flac"},
+      {"*.*"},
+      {"*"},
+      {"*é"},
+      {"*\xA9"},  // a continuation byte first: "*" takes whole characters
+      {"?.mp3", "a*b"},
+      {""},
+      {},
+  };
+  const std::vector<std::string> names = {
+      "song.mp3", "SONG.MP3", "Song.Mp3", ".mp3",  "x.mp3x",   "mp3",       "a.m3u8",
+      "a.m3u",    "é.mp3",    "\xE3.mp3", "aé",    "\xC3\xA9", "x\xC3\xA9", "\xA9",
+      "ab",       "a.flac",   "a.FLAC",   "noext", "x.mp4",    "e.mp3.mp3"};
+  for (const auto& patterns : sets) {
+    const NamePatterns compiled(patterns);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name + " ~ " + (patterns.empty() ? std::string() : patterns.front()));
+      const bool expected = std::any_of(patterns.begin(), patterns.end(),
+                                        [&](const auto& p) { return MatchesNamePattern(name, p); });
+      EXPECT_EQ(compiled.Matches(name), expected);
+    }
+    EXPECT_EQ(compiled.empty(), patterns.empty());
+  }
+}
+
 class SortedPathsTest : public ::testing::Test {
  protected:
   void SetUp() override { SetCollationLocale(""); }
