@@ -40,12 +40,16 @@ void Tell(const Message& message) {
 }
 
 void PrintList(const SpecifiedList& list) {
+  // Written a block at a time: a million lines cost a million calls otherwise.
+  std::string block;
   for (const SpecifiedEntry& entry : list.Entries()) {
-    std::fwrite(entry.Path.data(), 1, entry.Path.size(), stdout);
-    std::fputc('\t', stdout);
-    std::fwrite(entry.Percent.data(), 1, entry.Percent.size(), stdout);
-    std::fputc('\n', stdout);
+    block.append(entry.Path).append(1, '\t').append(entry.Percent).append(1, '\n');
+    if (block.size() >= 64 * 1024) {
+      std::fwrite(block.data(), 1, block.size(), stdout);
+      block.clear();
+    }
   }
+  std::fwrite(block.data(), 1, block.size(), stdout);
   std::fflush(stdout);
   if (std::ferror(stdout)) {
     throw IoError(MessageKind::kCannotWriteTo, English(MessageKind::kStandardOutput), 0);

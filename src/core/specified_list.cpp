@@ -47,11 +47,15 @@ std::optional<std::size_t> RegisteredPaths::IndexOf(
 
 bool RegisteredPaths::Insert(std::string_view path, std::size_t index,
                              const std::vector<SpecifiedEntry>& entries) {
+  return Insert(path, HashOf(path), index, entries);
+}
+
+bool RegisteredPaths::Insert(std::string_view path, std::uint32_t hash, std::size_t index,
+                             const std::vector<SpecifiedEntry>& entries) {
   if (index >= UINT32_MAX) {
     throw RangeError(Message(MessageKind::kListIndexOutOfBounds, {index}));
   }
   if ((count_ + 1) * 10 > slots_.size() * 7) Grow(std::max<std::size_t>(16, slots_.size() * 2));
-  const std::uint32_t hash = HashOf(path);
   Slot& slot = slots_[Find(path, hash, entries)];
   if (slot.entry != 0) return false;
   slot = {static_cast<std::uint32_t>(index + 1), hash};
@@ -111,6 +115,29 @@ void SpecifiedList::AddEntry(std::string path, std::string percent, OnDisk onDis
   if (!isNew && settings_.NoDuplication) return;
   onDisk_.push_back(onDisk == OnDisk::kFound);
   entries_.push_back({std::move(path), std::move(percent)});
+}
+
+void SpecifiedList::AddEntries(std::span<std::string> paths, const std::string& percent,
+                               OnDisk onDisk) {
+  Reserve(entries_.size() + paths.size());
+  // The table's memory for each path is asked for some paths ahead: each insertion falls on a
+  // place of its own in a table of millions.
+  constexpr std::size_t kAhead = 16;
+  std::vector<std::uint32_t> hashes(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) hashes[i] = registered_.HashOf(paths[i]);
+  for (std::size_t i = 0; i < std::min(kAhead, paths.size()); ++i) registered_.Prefetch(hashes[i]);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i + kAhead < paths.size()) registered_.Prefetch(hashes[i + kAhead]);
+    std::string& path = paths[i];
+    if (HasLineBreak(path)) {
+      ++lineBreakRefusals_;
+      continue;
+    }
+    const bool isNew = registered_.Insert(path, hashes[i], entries_.size(), entries_);
+    if (!isNew && settings_.NoDuplication) continue;
+    onDisk_.push_back(onDisk == OnDisk::kFound);
+    entries_.push_back({std::move(path), percent});
+  }
 }
 
 const SpecifiedEntry& SpecifiedList::Entry(std::size_t index) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,16 @@ class RegisteredPaths {
   // Registers `path` as the path of entries[index] (which may be about to be added); returns
   // false, registering nothing, when the same file is registered already.
   bool Insert(std::string_view path, std::size_t index, const std::vector<SpecifiedEntry>& entries);
+  // The same, with the path's hash (HashOf) known.
+  bool Insert(std::string_view path, std::uint32_t hash, std::size_t index,
+              const std::vector<SpecifiedEntry>& entries);
+  // The hash of a path's identity, as the table keeps it.
+  std::uint32_t HashOf(std::string_view path) const;
+  // Asks the processor to fetch the part of the table where a path of hash `hash` goes, so that
+  // an insertion a little later does not wait for memory.
+  void Prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
   void Clear();
   // Forgets the paths of the entries from `first` on.
   void ForgetFrom(std::size_t first);
@@ -50,7 +61,6 @@ class RegisteredPaths {
     std::uint32_t entry;  // the entry's index + 1; 0 for an empty slot
     std::uint32_t hash;   // of the path's identity
   };
-  std::uint32_t HashOf(std::string_view path) const;
   // The slot of the same file, or the empty slot where it would go.
   std::size_t Find(std::string_view path, std::uint32_t hash,
                    const std::vector<SpecifiedEntry>& entries) const;
@@ -79,6 +89,10 @@ class SpecifiedList {
   // holds a line break (it could not be one playlist line, and is counted by LineBreakRefusals);
   // neither refusal throws. The path is registered whatever NoDuplication says.
   void AddEntry(std::string path, std::string percent = "100", OnDisk onDisk = OnDisk::kNotKnown);
+  // As AddEntry for each of `paths` in turn (moved from), all with the play rate `percent`; for
+  // many paths at once, as a gathering adds them.
+  void AddEntries(std::span<std::string> paths, const std::string& percent,
+                  OnDisk onDisk = OnDisk::kNotKnown);
 
   std::size_t EntryCount() const { return entries_.size(); }
 

@@ -1,7 +1,10 @@
 #include "input/input_gathering.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "core/playlist_reader.h"
@@ -61,6 +64,38 @@ std::vector<FormatCount> CountOtherFormats(const std::vector<FolderContents>& fo
   return counts;
 }
 
+// The name patterns of the extensions the settings choose, made again only when the choice
+// changes.
+class ChosenPatterns {
+ public:
+  const NamePatterns& For(const Settings& s) {
+    if (!made_ || s.Extm3u != choice_.m3u || s.Extmp3 != choice_.mp3 || s.Extmp4 != choice_.mp4 ||
+        s.ExtOther != choice_.other) {
+      std::vector<std::string> patterns;
+      if (s.Extm3u) {
+        patterns.emplace_back("*.m3u");
+        patterns.emplace_back("*.m3u8");
+      }
+      if (s.Extmp3) patterns.emplace_back("*.mp3");
+      if (s.Extmp4) patterns.emplace_back("*.mp4");
+      for (const std::string& other : s.ExtOther) patterns.push_back("*." + other);
+      patterns_ = NamePatterns(patterns);
+      choice_ = {s.Extm3u, s.Extmp3, s.Extmp4, s.ExtOther};
+      made_ = true;
+    }
+    return patterns_;
+  }
+
+ private:
+  struct Choice {
+    bool m3u, mp3, mp4;
+    std::vector<std::string> other;
+  };
+  bool made_ = false;
+  Choice choice_{};
+  NamePatterns patterns_;
+};
+
 }  // namespace
 
 void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatCount>& more) {
@@ -75,12 +110,17 @@ void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatC
 }
 
 void ShowSearchProgress(const Feedback& feedback, const std::string& folder) {
-  feedback.SetStatus({MessageKind::kSearchingFolder, {folder}});
+  // Made only for someone who shows it: the walk tells of every folder.
+  if (feedback.status) feedback.SetStatus({MessageKind::kSearchingFolder, {folder}});
   feedback.PumpEvents();
 }
 
 GatherResult GatherFolder(Workspace& workspace, std::string folder) {
   if (!EndsWithSeparator(folder)) folder += PathSeparator();
+  // A gathering of a million files makes and frees blocks of tens of megabytes: each is given
+  // back to the system when freed, as with the allocator's first settings (it would otherwise
+  // keep blocks of the size it has seen freed).
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
   // The walk reads each folder once, on worker threads, and keeps what it holds for the listing
   // below; the status text and the events run here.
@@ -95,19 +135,12 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
 
   // Every path found begins with `folder`: the found list holds what follows it.
   FoundFiles found(folder);
+  ChosenPatterns chosen;
   for (const FolderContents& f : folders) {
-    workspace.SetStatus({MessageKind::kListingFiles, {f.folder}});
+    if (workspace.status) workspace.SetStatus({MessageKind::kListingFiles, {f.folder}});
     workspace.PumpEvents();
     // Read after the pump: an option switched meanwhile counts from this folder on.
-    const Settings& s = workspace.settings;
-    std::vector<std::string> patterns;
-    if (s.Extm3u) {
-      patterns.emplace_back("*.m3u");
-      patterns.emplace_back("*.m3u8");
-    }
-    if (s.Extmp3) patterns.emplace_back("*.mp3");
-    if (s.Extmp4) patterns.emplace_back("*.mp4");
-    for (const std::string& other : s.ExtOther) patterns.push_back("*." + other);
+    const NamePatterns& patterns = chosen.For(workspace.settings);
     if (patterns.empty()) continue;
     found.BeginFolder(std::string_view(f.folder).substr(folder.size()));
     const auto add = [&found](std::string_view name) { found.AddName(name); };
@@ -126,21 +159,27 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
     if (left % 256 == 0) paint();
   }
   std::vector<FolderContents>().swap(folders);
+  // Most of it was held by the workers' own heaps, whose free memory this thread would not use.
+  ::malloc_trim(0);
   found.Sort(paint);
 
   SpecifiedList& list = workspace.list;
   const std::size_t before = list.EntryCount();
   try {
     list.Reserve(before + found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (i % 1024 == 0) paint();
-      std::string path = found.Path(i);
-      if (IsPlaylistPath(path)) {
-        ReadPlaylistIntoList(list, workspace.settings, path);
-      } else {
-        list.AddEntry(std::move(path), "100", OnDisk::kFound);
+    const std::string percent = "100";
+    found.TakePaths([&](std::vector<std::string>& paths) {
+      paint();
+      // A playlist adds its entries where it stands among the files.
+      std::size_t from = 0;
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!IsPlaylistPath(paths[i])) continue;
+        list.AddEntries(std::span(paths).subspan(from, i - from), percent, OnDisk::kFound);
+        ReadPlaylistIntoList(list, workspace.settings, paths[i]);
+        from = i + 1;
       }
-    }
+      list.AddEntries(std::span(paths).subspan(from), percent, OnDisk::kFound);
+    });
   } catch (const CommandCancelled&) {
     list.TruncateTo(before);  // a stopped search adds nothing
     throw;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "util/errors.h"
 
@@ -194,6 +195,35 @@ TEST(AcceptsExtension, MoreExtensionsBesideTheThreeBoxes) {
   }
   for (const char* path : {"/m/a.mp3", "/m/a.opus", "/m/flac", "/m/a.", "/m/a.flac/b"}) {
     EXPECT_FALSE(AcceptsExtension(path, settings)) << path;
+  }
+}
+
+// A gathering adds its files many at a time: the list is then as if each had been added alone,
+// with the guard, the refusals of line breaks and the play rate as AddEntry gives them.
+TEST(SpecifiedListAddEntries, AddsAsAddEntryDoesOneAfterAnother) {
+  const Paths earlier = {"/m/a.mp3", "/m/b.mp3"};
+  Paths batch = {"/m/c.mp3", "/m/a.mp3", "/m/line\nbreak.mp3", "/m/c.mp3", "/m/C.mp3", "/m/d.mp3"};
+  for (int i = 0; i < 100; ++i) batch.push_back("/m/many/" + std::to_string(i % 60) + ".mp3");
+  for (const bool noDuplication : {false, true}) {
+    SCOPED_TRACE(noDuplication);
+    Settings settings;
+    settings.NoDuplication = noDuplication;
+    SpecifiedList one(settings), many(settings);
+    for (const auto& path : earlier) {
+      one.AddEntry(path);
+      many.AddEntry(path);
+    }
+    for (const auto& path : batch) one.AddEntry(path, "70");
+    Paths taken = batch;
+    many.AddEntries(std::span(taken).first(0), "70");
+    many.AddEntries(taken, "70");
+    ASSERT_EQ(many.EntryCount(), one.EntryCount());
+    for (std::size_t i = 0; i < one.EntryCount(); ++i) {
+      EXPECT_EQ(many.Entry(i).Path, one.Entry(i).Path);
+      EXPECT_EQ(many.Entry(i).Percent, one.Entry(i).Percent);
+    }
+    EXPECT_EQ(many.Registered().size(), one.Registered().size());
+    EXPECT_EQ(many.LineBreakRefusals(), one.LineBreakRefusals());
   }
 }
 

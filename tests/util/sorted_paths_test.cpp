@@ -50,6 +50,12 @@ TEST_F(FoundFilesTest, OrderAsSortedPathsDoes) {
       Paths paths;
       for (std::size_t i = 0; i < found.size(); ++i) paths.push_back(found.Path(i));
       EXPECT_EQ(paths, expect.Paths());
+      // Taken over, in the same order, each folder's names let go after its last file.
+      Paths taken;
+      found.TakePaths(
+          [&taken](Paths& some) { taken.insert(taken.end(), some.begin(), some.end()); });
+      EXPECT_EQ(taken, paths);
+      EXPECT_EQ(found.size(), 0u);
     }
   }
 }
