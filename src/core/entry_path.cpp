@@ -117,10 +117,14 @@ std::string EntryText(const EntryPathContext& context, std::string_view path, Re
     case psUrl:
       return FileUrlOf(path);
   }
-  // A line that begins with "#" is a comment to every reader, and most players drop the blanks
-  // at the start of a line: "#1 Hit.mp3" and " Intro.mp3" are written as the same files in the
-  // current folder, "./#1 Hit.mp3" and "./ Intro.mp3".
-  if (text.starts_with('#') || text.starts_with(' ') || text.starts_with('\t')) {
+  // A line that begins with "#" is a comment to every reader, most players drop the blanks at
+  // the start of a line, and a ":" before the first separator makes a URL scheme of the name to
+  // VLC and GStreamer: "#1 Hit.mp3", " Intro.mp3" and "ab:cd.mp3" are written as the same files
+  // in the current folder, "./#1 Hit.mp3", "./ Intro.mp3" and "./ab:cd.mp3".
+  const std::size_t colon = text.find(':');
+  const bool schemeLike = colon != std::string::npos && colon < text.find(PathSeparator(syntax)) &&
+                          DrivePart(text, syntax).empty();
+  if (text.starts_with('#') || text.starts_with(' ') || text.starts_with('\t') || schemeLike) {
     text.insert(0, syntax == PathSyntax::Windows ? ".\\" : "./");
   }
   return text;

@@ -54,8 +54,9 @@ struct EntryPathContext {
 // A relative line is the lexical way of RelativePath where the file system finds the entry's
 // folder that way from the base folder (as a player joins the line to the playlist's folder);
 // where a linked folder sends ".." elsewhere, it is the way between the real folders, without
-// links. A line that would begin with "#" (a name such as "#1 Hit.mp3"), a space or a tab begins
-// with "./" (Windows ".\") instead, so that no reader takes it for a comment or drops the blank.
+// links. A line that would begin with "#" (a name such as "#1 Hit.mp3"), a space or a tab, or
+// hold a ":" before its first separator ("ab:cd.mp3"), begins with "./" (Windows ".\") instead, so
+// that no reader takes it for a comment or a URL, or drops the blank.
 // psUrl gives the entry's "file://" URL (FileUrlOf). A URL entry, and on the host an entry that is
 // a Windows full path ("C:\Music\a.mp3", read from a Windows player's playlist), is written as it
 // is in every style. `ways`, when given, keeps the relative ways for the next calls of the same
@@ -64,9 +65,9 @@ std::string EntryText(const EntryPathContext& context, std::string_view path,
                       RelativeWays* ways = nullptr);
 
 // What the table shows of the full path `path` in the style of `context`: as EntryText,
-// without the "./" before a "#" or a blank, except that a relative style with an empty base box,
-// and no style selected, show `path` itself. `ways`, when given, keeps the relative ways for the
-// next rows.
+// without the "./" before a "#", a blank or a ":", except that a relative style with an empty base
+// box, and no style selected, show `path` itself. `ways`, when given, keeps the relative ways for
+// the next rows.
 std::string DisplayedPath(const EntryPathContext& context, std::string_view path,
                           RelativeWays* ways = nullptr);
 

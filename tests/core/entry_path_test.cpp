@@ -127,7 +127,7 @@ TEST_F(EntryTextTest, TheTableShowsFullPathsWhereTheOutputWouldHaveNone) {
   EXPECT_EQ(shown(kNoSelection), path);
 }
 
-TEST(EntryText, ALineThatWouldBeACommentOrLoseItsBlankNamesTheFileInTheCurrentFolder) {
+TEST(EntryText, ALineThatWouldBeACommentAUrlOrLoseItsBlankNamesTheFileInTheCurrentFolder) {
   struct {
     PathSyntax syntax;
     std::string path, input, output;
@@ -148,10 +148,19 @@ TEST(EntryText, ALineThatWouldBeACommentOrLoseItsBlankNamesTheFileInTheCurrentFo
       {PathSyntax::Posix, "/m/ Live/a.mp3", "", "/l/mix.m3u", psRelativeToOutput,
        "../m/ Live/a.mp3"},
       {PathSyntax::Posix, "/m/a .mp3", "", "", psNoPath, "a .mp3"},
+      // VLC and GStreamer read "ab:" as a URL scheme.
+      {PathSyntax::Posix, "/m/ab:cd.mp3", "", "", psNoPath, "./ab:cd.mp3"},
+      {PathSyntax::Posix, "/m/ab:cd/e.mp3", "/m/", "", psRelativeToInput, "./ab:cd/e.mp3"},
+      {PathSyntax::Posix, "/m/ab/c:d.mp3", "/m/", "", psRelativeToInput, "ab/c:d.mp3"},
+      {PathSyntax::Posix, "/m/ab:cd.mp3", "", "/l/mix.m3u", psRelativeToOutput,
+       "../m/ab:cd.mp3"},
+      {PathSyntax::Posix, "/m/ab:cd.mp3", "", "", psAbsolute, "/m/ab:cd.mp3"},
       {PathSyntax::Windows, "C:\\m\\ Intro.mp3", "", "", psNoPath, ".\\ Intro.mp3"},
       {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "", "", psNoPath, ".\\#1 Hit.mp3"},
       {PathSyntax::Windows, "C:\\m\\#1 Hit.mp3", "C:\\m\\", "", psRelativeToInput,
        ".\\#1 Hit.mp3"},
+      {PathSyntax::Windows, "D:\\m\\a.mp3", "", "C:\\l\\mix.m3u", psRelativeToOutput,
+       "D:\\m\\a.mp3"},
       // clang-format on
   };
   for (const auto& c : cases) {
