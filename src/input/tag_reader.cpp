@@ -39,8 +39,12 @@ TrackInfo ReadWithTagLib(TagStream& stream) {
   }
   const TagLib::AudioProperties* audio = file.audioProperties();
   const bool hasAudio = audio != nullptr && audio->sampleRate() > 0;
-  // A length that forged headers make negative is unknown.
-  if (hasAudio) info.length = std::max(-1, audio->lengthInSeconds());
+  // Rounded to the nearest second: a track of 2.64 s is 3 s long, not 2. A length that forged
+  // headers make negative is unknown.
+  if (hasAudio) {
+    const long long milliseconds = audio->lengthInMilliseconds();  // a forged one may be any int
+    info.length = milliseconds < 0 ? -1 : static_cast<int>((milliseconds + 500) / 1000);
+  }
   if (!hasAudio && info.artist.empty() && info.title.empty()) {
     return UnreadableTrackInfo(stream.name());
   }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,45 @@ TEST_F(TagReaderTest, WhatIsReadIsTheFileThatWasOpenedAndNothingIsOpenedForWriti
   ::close(watch);
   EXPECT_EQ(forWriting, 0);
   EXPECT_GE(readOnly, 6);
+}
+
+// A WAV file of `bytes` bytes of silence at 8,000 bytes a second (8 kHz, mono, 8 bits).
+std::string Wav(std::uint32_t bytes) {
+  std::string wav;
+  const auto add32 = [&wav](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  const auto add16 = [&wav](std::uint16_t v) {
+    wav += static_cast<char>(v & 0xFF);
+    wav += static_cast<char>(v >> 8);
+  };
+  wav += "RIFF";
+  add32(36 + bytes);
+  wav += "WAVEfmt ";
+  add32(16);
+  add16(1);  // PCM
+  add16(1);  // one channel
+  add32(8000);
+  add32(8000);  // bytes a second
+  add16(1);
+  add16(8);
+  wav += "data";
+  add32(bytes);
+  wav.append(bytes, '\x80');
+  return wav;
+}
+
+TEST_F(TagReaderTest, LengthsAreRoundedToTheNearestSecond) {
+  struct {
+    const char* file;
+    std::uint32_t bytes;
+    int seconds;
+  } cases[] = {{"2.64.wav", 21120, 3}, {"0.73.wav", 5840, 1}, {"2.4.wav", 19200, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(In(c.file), Wav(c.bytes));
+    EXPECT_EQ(ReadTrackInfo(In(c.file)).length, c.seconds);
+  }
 }
 
 TEST_F(TagReaderTest, TheCacheReadsEachFileOnceOnItsWorkers) {
