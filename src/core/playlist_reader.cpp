@@ -186,6 +186,8 @@ class PlaylistGraph {
     // half as long again, which keeps the offsets of Line within their 32 bits).
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
       text = Utf8FromUtf16Bytes(std::string_view(text).substr(2), text[0] == '\xFE');
+    } else if (const Utf16Order order = UnmarkedUtf16Order(text); order != Utf16Order::kNone) {
+      text = Utf8FromUtf16Bytes(text, order == Utf16Order::kBigEndian);
     }
 
     const int index = static_cast<int>(nodes_.size());

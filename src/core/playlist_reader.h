@@ -2,7 +2,8 @@
 // Reading playlists (".m3u") into the specified list.
 //
 // A playlist is a text file of lines (CR LF, CR or LF; bytes as they are, nothing trimmed; a
-// file that begins with a UTF-16 byte-order mark is read as its UTF-8 form):
+// file in UTF-16, with a byte-order mark or without one (UnmarkedUtf16Order), is read as its
+// UTF-8 form):
 //   #include=PATH   the lines of another playlist stand in its place (PATH relative to the folder
 //                   of the playlist that holds the line);
 //   #play%=RATE     the play rate of every entry after it, across include boundaries;

@@ -150,4 +150,57 @@ std::string Utf8FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
+Utf16Order UnmarkedUtf16Order(std::string_view bytes) {
+  constexpr std::size_t kWindow = 4096;
+  if (bytes.size() % 2 != 0) return Utf16Order::kNone;
+  const std::string_view window = bytes.substr(0, kWindow);
+  bool atEven = false;
+  bool atOdd = false;
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    if (window[i] == '\0') (i % 2 == 0 ? atEven : atOdd) = true;
+  }
+  if (atEven == atOdd) return Utf16Order::kNone;
+  const bool bigEndian = atEven;
+  // A CR or LF byte where a unit's high byte stands is the line break of a text in another
+  // encoding (CR LF always puts one there): in UTF-16 it would begin a character of Gurmukhi or
+  // Malayalam.
+  for (std::size_t i = bigEndian ? 0 : 1; i < window.size(); i += 2) {
+    if (window[i] == '\r' || window[i] == '\n') return Utf16Order::kNone;
+  }
+  const auto unitAt = [&](std::size_t i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  };
+  // Each line of the window that is not empty holds a NUL byte; the last is judged only where the
+  // window holds the whole text, as the window's end may cut it.
+  const std::size_t windowUnits = window.size() / 2;
+  bool inLine = false;
+  bool lineHasNul = false;
+  for (std::size_t i = 0; i < windowUnits; ++i) {
+    const char16_t unit = unitAt(i);
+    if (unit == u'\n' || unit == u'\r') {
+      if (inLine && !lineHasNul) return Utf16Order::kNone;
+      inLine = lineHasNul = false;
+      continue;
+    }
+    inLine = true;
+    lineHasNul = lineHasNul || (unit & 0xFF00) == 0 || (unit & 0x00FF) == 0;
+  }
+  if (inLine && !lineHasNul && window.size() == bytes.size()) return Utf16Order::kNone;
+  // The whole text decodes cleanly.
+  const std::size_t units = bytes.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    const char16_t unit = unitAt(i);
+    if (unit == 0) return Utf16Order::kNone;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return Utf16Order::kNone;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == units) return Utf16Order::kNone;
+      const char16_t low = unitAt(++i);
+      if (low < 0xDC00 || low > 0xDFFF) return Utf16Order::kNone;
+    }
+  }
+  return bigEndian ? Utf16Order::kBigEndian : Utf16Order::kLittleEndian;
+}
+
 }  // namespace quillarno

@@ -24,4 +24,15 @@ bool IsValidUtf8(std::string_view bytes);
 // of a pair becomes U+FFFD; an odd last byte is dropped.
 std::string Utf8FromUtf16Bytes(std::string_view bytes, bool bigEndian);
 
+enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
+
+// The byte order of `bytes` when they are UTF-16 text without a byte-order mark, as Windows tools
+// may save a playlist: their first 4 KiB hold NUL bytes only at even offsets (big-endian) or only
+// at odd offsets (little-endian), one at least on each line there that is not empty (read in
+// that order, a line break ending a line), and no CR or LF byte where a high byte stands (as the
+// line breaks of a text in another encoding do); and the whole text decodes cleanly (an even
+// length, surrogates in pairs, no NUL character). kNone otherwise: a text without a NUL byte, as
+// UTF-8 and Shift_JIS are, never is UTF-16, nor is a text with CR LF line ends of one byte each.
+Utf16Order UnmarkedUtf16Order(std::string_view bytes);
+
 }  // namespace quillarno

@@ -270,9 +270,9 @@ TEST_F(PlaylistTest, LinesOtherToolsWrite) {
   }
 }
 
-// The bytes of a UTF-16 text with its byte-order mark.
-std::string Utf16File(std::u16string_view text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+// The bytes of a UTF-16 text, with its byte-order mark unless told.
+std::string Utf16File(std::u16string_view text, bool bigEndian, bool marked = true) {
+  std::string bytes = !marked ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   for (const char16_t unit : text) {
     const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
     bytes += bigEndian ? high : low;
@@ -312,6 +312,12 @@ TEST_F(PlaylistTest, PlaylistsFromOlderWindowsTools) {
        Utf16File(u"#EXTM3U\r\n曲.mp3\r\nsub\\y.mp3\r\n", false),
        {{In("m/曲.mp3"), "100"}, {In("m/sub/y.mp3"), "100"}}},
       {"UTF-16, big-endian", Utf16File(u"#play%=40\n表\\a.mp3", true), {{In("m/表/a.mp3"), "40"}}},
+      {"UTF-16 without a byte-order mark, little-endian",
+       Utf16File(u"曲.mp3\r\nsub\\y.mp3\r\n", false, false),
+       {{In("m/曲.mp3"), "100"}, {In("m/sub/y.mp3"), "100"}}},
+      {"UTF-16 without a byte-order mark, big-endian",
+       Utf16File(u"#play%=40\n表\\a.mp3", true, false),
+       {{In("m/表/a.mp3"), "40"}}},
       {"blanks and tabs around a name",
        " x.mp3\t\r\nx.mp3 \r\n\tsub\\y.mp3\r\n",
        {{In("m/x.mp3"), "100"}, {In("m/x.mp3"), "100"}, {In("m/sub/y.mp3"), "100"}}},
