@@ -412,6 +412,10 @@ void TFMain::MFMakem3uClick() {
         } else if (found.count > 0) {
           ShowStatus(
               InWindowLanguage({MessageKind::kUnfindableLinesWritten, {found.count, found.lines}}));
+        } else if (found.readTwoWays > 0) {
+          // Behind a linked folder no relative line serves every player; a full path does.
+          ShowStatus(InWindowLanguage(
+              {MessageKind::kLinesReadTwoWaysWritten, {found.readTwoWays, found.lines}}));
         }
       },
       kOutputCancel);

@@ -17,6 +17,7 @@
 #include "core/output_writer.h"
 #include "core/playlist_writer.h"
 #include "core/random.h"
+#include "core/unfindable_lines.h"
 #include "core/workspace.h"
 #include "input/input_selection.h"
 #include "input/tag_reader.h"
@@ -74,16 +75,37 @@ Message TooFewDigits(const Settings& s, int outputCount) {
           {s.StartNumber, last, std::to_string(last).size(), s.FigureCount}};
 }
 
+// Tells `message` as a warning on standard error, followed by `examples`, one an indented line,
+// and "..." when they are fewer than `count`.
+void Warn(const Message& message, const std::vector<std::string>& examples = {},
+          std::size_t count = 0) {
+  std::string shown;
+  for (const std::string& example : examples) shown += "\n  " + example;
+  if (!examples.empty()) shown.insert(0, ":");
+  if (count > examples.size()) shown += "\n  ...";
+  Tell({MessageKind::kWarning, {English(message) + shown}});
+}
+
+std::vector<std::string> Names(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) names.push_back(NameForMessage(line));
+  return names;
+}
+
 // Tells on standard error how many lines of the playlist `file` name no file from its folder,
-// with the first few: a player skips them. `kind` words the count.
+// with the first few: a player skips them. `kind` words the count. Then how many lines players
+// read two ways, behind a linked folder.
 void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file,
                            MessageKind kind) {
-  if (found.count == 0) return;
-  std::string shown;
-  for (const std::string& line : found.examples) shown += "\n  " + NameForMessage(line);
-  const Message message(kind, {found.count, found.lines, MessageValue::File(file)});
-  Tell({MessageKind::kWarning,
-        {English(message) + ":" + shown + (found.count > found.examples.size() ? "\n  ..." : "")}});
+  if (found.count > 0) {
+    Warn({kind, {found.count, found.lines, MessageValue::File(file)}}, Names(found.examples),
+         found.count);
+  }
+  if (found.readTwoWays > 0) {
+    Warn({MessageKind::kLinesReadTwoWays,
+          {found.readTwoWays, found.lines, MessageValue::File(file)}},
+         Names(found.twoWayExamples), found.readTwoWays);
+  }
 }
 
 // Tells on standard error of the files rewritten where they stand: their folder takes no new

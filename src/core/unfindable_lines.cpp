@@ -42,6 +42,13 @@ bool Findable(std::string_view line, std::string_view playlistFolder, const Know
   return FileExists(joined);
 }
 
+void AddExample(std::vector<std::string>& examples, std::string_view line) {
+  if (examples.size() < UnfindableLines::kExamples &&
+      std::find(examples.begin(), examples.end(), line) == examples.end()) {
+    examples.emplace_back(line);
+  }
+}
+
 }  // namespace
 
 bool KnownFiles::FolderIsReal() const {
@@ -72,12 +79,39 @@ void UnfindableLines::Check(std::string_view line, std::string_view playlistFold
                             const KnownFiles* known) {
   if (line.starts_with('#')) return;
   ++lines;
-  if (Findable(line, playlistFolder, known)) return;
-  ++count;
-  if (examples.size() < kExamples &&
-      std::find(examples.begin(), examples.end(), line) == examples.end()) {
-    examples.emplace_back(line);
+  const bool found = Findable(line, playlistFolder, known);
+  if (!found) {
+    ++count;
+    AddExample(examples, line);
   }
+  if (ReadTwoWays(line, playlistFolder, found)) {
+    ++readTwoWays;
+    AddExample(twoWayExamples, line);
+  }
+}
+
+bool UnfindableLines::ReadTwoWays(std::string_view line, std::string_view playlistFolder,
+                                  bool found) {
+  // Only a relative line read against a full path can be folded otherwise than resolved.
+  if (!HasDotDotSegment(line) || DrivePart(playlistFolder).empty() || !DrivePart(line).empty() ||
+      IsUrl(line) || LocalFileOfUrl(line) || HasLineBreak(line)) {
+    return false;
+  }
+  const std::string_view lineFolder = FolderPart(line);
+  auto known = sameFolder_.find(std::string(lineFolder));
+  if (known == sameFolder_.end()) {
+    std::string resolved(playlistFolder);
+    resolved += lineFolder;
+    const auto byName = IdentityOf(AbsolutePath(lineFolder, playlistFolder));
+    known = sameFolder_.emplace(lineFolder, byName == IdentityOf(resolved)).first;
+  }
+  if (known->second) return false;
+  std::string resolved(playlistFolder);
+  resolved += line;
+  const std::string byName = AbsolutePath(line, playlistFolder);
+  const bool foundByName = FileExists(byName);
+  if (found != foundByName) return true;
+  return found && IdentityOf(resolved) != IdentityOf(byName);
 }
 
 UnfindableLines FindUnfindableLines(std::span<const std::string> lines,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/specified_list.h"
@@ -34,14 +35,21 @@ class KnownFiles {
   mutable std::optional<bool> folderIsReal_;  // asked once, for the first line with ".."
 };
 
-// How many of a playlist's entry lines name no file from where the playlist lies, with the
-// first few of them.
+// How many of a playlist's entry lines name no file from where the playlist lies, and how many
+// players read two ways, with the first few of each.
 struct UnfindableLines {
   static constexpr std::size_t kExamples = 3;
 
   std::size_t lines = 0;              // entry lines checked
   std::size_t count = 0;              // those that name no file
   std::vector<std::string> examples;  // the first kExamples of those, each text once
+  // Relative lines whose ".." the system and some players read differently: the system takes a
+  // ".." from the folder that a linked folder leads to, while VLC, audacious, totem-pl-parser and
+  // MPD fold it by name against the playlist's path as it is spelled. Counted where the two
+  // readings name different files, or only one of them names a file; a full path or a URL is
+  // read one way by all.
+  std::size_t readTwoWays = 0;
+  std::vector<std::string> twoWayExamples;  // the first kExamples of those, each text once
 
   // Checks one more line of a playlist whose folder, as its name spells it, is `playlistFolder`
   // (empty: the working directory); a comment line ("#EXTINF:...") is no entry line and is passed
@@ -53,6 +61,13 @@ struct UnfindableLines {
   // looked for on disk again.
   void Check(std::string_view line, std::string_view playlistFolder,
              const KnownFiles* known = nullptr);
+
+ private:
+  bool ReadTwoWays(std::string_view line, std::string_view playlistFolder, bool found);
+
+  // By the folder part of a line with "..": whether both readings reach the same folder, which
+  // holds for most lines and then for every file in it.
+  std::unordered_map<std::string, bool> sameFolder_;
 };
 
 // Checks every line of `lines`.

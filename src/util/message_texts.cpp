@@ -93,6 +93,12 @@ constexpr Wording kEnglish[] = {
     {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output file (path style?)"},
     // Short enough for the status bar of the designed window.
     {K::kNamesWithLineBreak, "{0} file(s) left out: line breaks in their names"},
+    {K::kLinesReadTwoWays,
+     "{0} of {1} lines name another file, or none, in players that fold \"..\" by name (VLC, "
+     "audacious, MPD), as the folder of \"{2}\" is reached through a link; --path absolute or "
+     "--path url serves every player"},
+    // Short enough for the status bar of the designed window.
+    {K::kLinesReadTwoWaysWritten, "{0} of {1} lines read two ways via a link: use Absolute paths"},
     {K::kRewrittenInPlace,
      "\"{0}\" was rewritten in place, as its folder takes no new file; had the program been "
      "stopped while it wrote, the file would have been damaged"},
@@ -298,6 +304,11 @@ constexpr Wording kJapanese[] = {
      "す (--path を確認してください)"},
     {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
     {K::kNamesWithLineBreak, "名前に改行を含む {0} ﾌｧｲﾙは追加できません"},
+    {K::kLinesReadTwoWays,
+     "\"{2}\" のﾌｫﾙﾀﾞはﾘﾝｸを経由するため、{1} 行のうち {0} 行は \"..\" を名前でたどるﾌﾟﾚｰﾔｰ "
+     "(VLC、audacious、MPD) では別のﾌｧｲﾙを指すか、何も指しません。--path absolute か --path url "
+     "ならどのﾌﾟﾚｰﾔｰでも同じです"},
+    {K::kLinesReadTwoWaysWritten, "{1} 件中 {0} 件はﾘﾝｸで読み方が変わる (絶対ﾊﾟｽ推奨)"},
     {K::kRewrittenInPlace,
      "\"{0}\" はﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れないため、その場で書き直しました。書き込みの途中で"
      "止められていれば、ﾌｧｲﾙは壊れていました"},

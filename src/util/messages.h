@@ -74,6 +74,9 @@ enum class MessageKind {
   kUnfindableLinesSeePathOption,  // quillarno-cli, for a style that writes relative lines
   kUnfindableLinesWritten,        // the window, after an output
   kNamesWithLineBreak,
+  // Relative lines that the system and players that fold ".." by name read differently.
+  kLinesReadTwoWays,         // quillarno-cli
+  kLinesReadTwoWaysWritten,  // the window, after an output
   // The command line's notes.
   kRewrittenInPlace,
   // What a write could not keep of a file it replaced (WriteReport's warnings).

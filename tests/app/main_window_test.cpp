@@ -408,6 +408,20 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
     const testing::ScopedLocale japanese(testing::JapaneseLocale());
     Choose("MFile", "MFMakem3u");
     EXPECT_EQ(Status(), "4 件中 4 件は出力先から見つかりません (ﾊﾟｽ指定を確認)");
+
+    // Behind a linked folder the system and players that fold ".." by name read the relative
+    // lines two ways; full paths serve both.
+    std::filesystem::create_directories(dir.file("Elsewhere/deep/real"));
+    std::filesystem::create_symlink("Elsewhere/deep/real", dir.file("Linked"));
+    Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
+    Child<QLineEdit>("EOutputFile")->setText(QString::fromStdString(dir.file("Linked/mix.m3u")));
+    Choose("MFile", "MFMakem3u");
+    EXPECT_EQ(ReadFile(dir.file("Linked/mix.m3u")).substr(0, 26), "# \r\n../../../Music/A.mp3\r\n");
+    EXPECT_EQ(Status(), "4 件中 4 件はﾘﾝｸで読み方が変わる (絶対ﾊﾟｽ推奨)");
+    Child<QComboBox>("CBPath")->setCurrentIndex(psAbsolute);
+    Choose("MFile", "MFMakem3u");
+    EXPECT_EQ(Status(), "");
+    Child<QLineEdit>("EOutputFile")->setText(QString::fromStdString(dir.file("Lists/mix.m3u")));
   }
   Child<QComboBox>("CBPath")->setCurrentIndex(psRelativeToOutput);
 

@@ -177,18 +177,27 @@ TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
   std::filesystem::create_symlink("../Elsewhere/deep/real", In("work/linked"));
   // Each style written where it can resolve: bare names beside the files (of the flat folder
   // only), relative to the input folder inside it, relative to the output file (behind a linked
-  // folder too), absolute and as URLs anywhere.
+  // folder too, where players that fold ".." by name read the lines otherwise: a warning says
+  // so), absolute and as URLs anywhere.
   struct {
     const char* style;
     std::vector<std::string> args;
     std::string playlist;
+    std::string warning;
   } cases[] = {
-      {"name", {"--no-subfolders", In("Odd")}, In("Odd/flat.m3u")},
-      {"input", {In("Odd")}, In("Odd/in.m3u")},
-      {"output", {In("Odd")}, In("work/out/rel.m3u")},
-      {"output", {In("Odd")}, In("work/linked/rel.m3u")},
-      {"absolute", {In("Odd")}, In("work/out/abs.m3u")},
-      {"url", {In("Odd")}, In("work/out/url.m3u")},
+      {"name", {"--no-subfolders", In("Odd")}, In("Odd/flat.m3u"), ""},
+      {"input", {In("Odd")}, In("Odd/in.m3u"), ""},
+      {"output", {In("Odd")}, In("work/out/rel.m3u"), ""},
+      {"output",
+       {In("Odd")},
+       In("work/linked/rel.m3u"),
+       "quillarno-cli: warning: 14 of 14 lines name another file, or none, in players that fold "
+       "\"..\" by name (VLC, audacious, MPD), as the folder of \"" +
+           In("work/linked/rel.m3u") +
+           "\" is reached through a link; --path absolute or --path url serves every player:\n"
+           "  ../../../Odd/ Intro.mp3\n"},
+      {"absolute", {In("Odd")}, In("work/out/abs.m3u"), ""},
+      {"url", {In("Odd")}, In("work/out/url.m3u"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.style) + " " + c.playlist);
@@ -196,7 +205,11 @@ TEST_F(CliTest, NamesThatTroubleOtherToolsComeBackWhole) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Result r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    }
     EXPECT_EQ(listed(c.playlist), std::string(c.style) == "name" ? flat : all);
   }
   EXPECT_NE(ReadFile(In("work/linked/rel.m3u")).find("\r\n../../../Odd/#sub/"), std::string::npos);

@@ -99,6 +99,47 @@ TEST(UnfindableLines, AFileTheListSawOnDiskIsNotLookedForAgain) {
   }
 }
 
+// Lists/ leads to Elsewhere/deep/real. A relative line's ".." is taken from there by the system,
+// and from Lists/ by players that fold it by name: where the two name different files, or only
+// one names a file, the line is counted.
+TEST(UnfindableLines, LinesThatPlayersReadTwoWaysBehindALinkedFolder) {
+  TempDir dir;
+  for (const char* name :
+       {"Music/a.mp3", "Music/b.mp3", "Elsewhere/deep/Music/b.mp3", "Elsewhere/deep/real/c.mp3"}) {
+    WriteFile(dir.file(name), "");
+  }
+  std::filesystem::create_symlink("Elsewhere/deep/real", dir.file("Lists"));
+  struct {
+    std::string line;
+    bool found, twoWays;
+  } cases[] = {
+      {"../../../Music/a.mp3", true, true},  // by name: above the temporary folder
+      {"../Music/a.mp3", false, true},       // by name: Music/a.mp3
+      {"../Music/b.mp3", true, true},        // another b.mp3 each way
+      {"../../../Music/none.mp3", false, false},
+      {"c.mp3", true, false},
+      {"../real/c.mp3", true, true},  // by name Lists/../real/c.mp3: none
+      {dir.file("Music/a.mp3"), true, false},
+      {FileUrlOf(dir.file("Music/a.mp3")), true, false},
+  };
+  UnfindableLines all;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    UnfindableLines found;
+    found.Check(c.line, dir.file("Lists/"));
+    all.Check(c.line, dir.file("Lists/"));
+    EXPECT_EQ(found.count, c.found ? 0u : 1u);
+    EXPECT_EQ(found.readTwoWays, c.twoWays ? 1u : 0u);
+  }
+  EXPECT_EQ(all.readTwoWays, 4u);
+  EXPECT_EQ(all.twoWayExamples,
+            (std::vector<std::string>{"../../../Music/a.mp3", "../Music/a.mp3", "../Music/b.mp3"}));
+  // Where the playlist's folder is no link, both readings are one.
+  UnfindableLines plain;
+  plain.Check("../Music/a.mp3", dir.file("Music/"));
+  EXPECT_EQ(plain.readTwoWays, 0u);
+}
+
 TEST(UnfindableLines, TheFirstFewExamplesEachOnceAndNoCommentLines) {
   const std::vector<std::string> lines = {"#EXTINF:2,A - a", "/no/a", "/no/a", "/no/b", "/",
                                           "#EXTINF:2,C - c", "/no/c", "/no/d"};

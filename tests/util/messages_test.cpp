@@ -191,6 +191,16 @@ TEST(Messages, EachKindInBothLanguages) {
       {{K::kNamesWithLineBreak, {3}},
        "3 file(s) left out: line breaks in their names",
        "名前に改行を含む 3 ﾌｧｲﾙは追加できません"},
+      {{K::kLinesReadTwoWays, {26, 36, "/l/mix.m3u"}},
+       "26 of 36 lines name another file, or none, in players that fold \"..\" by name (VLC, "
+       "audacious, MPD), as the folder of \"/l/mix.m3u\" is reached through a link; --path "
+       "absolute or --path url serves every player",
+       "\"/l/mix.m3u\" のﾌｫﾙﾀﾞはﾘﾝｸを経由するため、36 行のうち 26 行は \"..\" を名前でたどる"
+       "ﾌﾟﾚｰﾔｰ (VLC、audacious、MPD) では別のﾌｧｲﾙを指すか、何も指しません。--path absolute か "
+       "--path url ならどのﾌﾟﾚｰﾔｰでも同じです"},
+      {{K::kLinesReadTwoWaysWritten, {26, 36}},
+       "26 of 36 lines read two ways via a link: use Absolute paths",
+       "36 件中 26 件はﾘﾝｸで読み方が変わる (絶対ﾊﾟｽ推奨)"},
       {{K::kRewrittenInPlace, {"/l/mix.m3u"}},
        "\"/l/mix.m3u\" was rewritten in place, as its folder takes no new file; had the program "
        "been stopped while it wrote, the file would have been damaged",
