@@ -178,19 +178,27 @@ bool NamePatterns::Matches(std::string_view name) const {
 
 void MatchFolderFiles(const FolderContents& contents, const NamePatterns& patterns,
                       SearchAttr options, const std::function<void(std::string_view)>& onFile) {
-  if (patterns.empty()) return;
+  MatchFolderFiles(contents, patterns, options, onFile, {}, {});
+}
+
+void MatchFolderFiles(const FolderContents& contents, const NamePatterns& patterns,
+                      SearchAttr options, const std::function<void(std::string_view)>& onFile,
+                      const std::function<bool(std::string_view)>& isOther,
+                      const std::function<void(std::string_view)>& onOther) {
+  if (patterns.empty() && !isOther) return;
   std::string_view rest = contents.names;
   for (std::size_t i = 0; !rest.empty(); ++i) {
     const std::string_view name(rest.data());  // each name ends in a NUL byte
     rest.remove_prefix(name.size() + 1);
-    if (!patterns.Matches(name)) continue;
+    const bool matches = patterns.Matches(name);
+    if (!matches && !(isOther && isOther(name))) continue;
     const auto writable = [&] {
       struct stat st {};
       const std::string path = contents.folder + std::string(name);
       return ::stat(path.c_str(), &st) == 0 && HasWriteBit(st);
     };
     const EntryType type = contents.regular[i] ? EntryType::kFile : EntryType::kOther;
-    if (Accepts(options, type, name, writable)) onFile(name);
+    if (Accepts(options, type, name, writable)) (matches ? onFile : onOther)(name);
   }
 }
 

@@ -114,4 +114,12 @@ void MatchFolderFiles(const FolderContents& contents, const NamePatterns& patter
 void MatchFolderFiles(const FolderContents& contents, const std::vector<std::string>& patterns,
                       SearchAttr options, const std::function<void(std::string_view)>& onFile);
 
+// As MatchFolderFiles, in the same one pass, also telling `onOther` the name of each file that
+// matches none of the patterns, but that `isOther` (asked first, of the name alone) picks and
+// `options` accept: what the search would list were its patterns more.
+void MatchFolderFiles(const FolderContents& contents, const NamePatterns& patterns,
+                      SearchAttr options, const std::function<void(std::string_view)>& onFile,
+                      const std::function<bool(std::string_view)>& isOther,
+                      const std::function<void(std::string_view)>& onOther);
+
 }  // namespace quillarno
