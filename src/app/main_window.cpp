@@ -52,6 +52,43 @@ std::string NothingFoundText(const FormatCount& most, const Settings& s) {
       .Text(language);
 }
 
+// The status text of what a drop or a read left out, the gravest first; "" when nothing was.
+std::string LeftOutText(const InputSummary& summary, const Settings& s) {
+  const Language language = WindowLanguage();
+  if (summary.unread.count > 0) {
+    const std::string_view folder = summary.unread.examples.front().path;
+    const std::string_view name = FileNamePart(folder.substr(0, folder.size() - 1));
+    return Message(MessageKind::kFoldersNotReadShown, {summary.unread.count, name}).Text(language);
+  }
+  if (!summary.otherFormatsWhereNothingFound.empty()) {
+    return NothingFoundText(summary.otherFormatsWhereNothingFound.front(), s);
+  }
+  const PlaylistLines& lines = summary.playlistLines;
+  if (lines.unfindable > 0) {
+    return Message(MessageKind::kPlaylistEntriesNoFileShown, {lines.unfindable, lines.entries})
+        .Text(language);
+  }
+  if (!summary.otherFormats.empty()) {
+    // The formats with the most files, as many as the status bar holds.
+    constexpr std::size_t kNamed = 2;
+    std::size_t files = 0;
+    std::string names;
+    for (std::size_t i = 0; i < summary.otherFormats.size(); ++i) {
+      files += summary.otherFormats[i].files;
+      if (i == kNamed) names += "…";
+      if (i >= kNamed) continue;
+      if (i > 0) names += ListSeparator(language);
+      names += summary.otherFormats[i].extension;
+    }
+    return Message(MessageKind::kOtherFormatsLeftOutShown, {files, names}).Text(language);
+  }
+  if (lines.otherExtensions > 0) {
+    return Message(MessageKind::kPlaylistLinesOtherExtensionsShown, {lines.otherExtensions})
+        .Text(language);
+  }
+  return {};
+}
+
 std::string ProgramSettingsFile() {
   try {
     return SettingsFilePath();
@@ -335,8 +372,8 @@ void TFMain::ShowCancel(bool shown) {
 
 void TFMain::OpenInput(const std::vector<std::string>& items) {
   const InputSummary summary = quillarno::OpenInputItems(workspace_, items);
-  if (!summary.otherFormats.empty()) {
-    ShowStatus(NothingFoundText(summary.otherFormats.front(), workspace_.settings));
+  if (const std::string text = LeftOutText(summary, workspace_.settings); !text.empty()) {
+    ShowStatus(text);
   }
 }
 
@@ -381,7 +418,11 @@ void TFMain::MEditClick() {
 void TFMain::BInputFolderClick() {
   Command([&] {
     const auto files = dialogs_.RunFileDialog(this, OpenDialog);
-    if (!files.empty()) ReadChosenInputFiles(workspace_, files);
+    if (files.empty()) return;
+    const InputSummary summary = ReadChosenInputFiles(workspace_, files);
+    if (const std::string text = LeftOutText(summary, workspace_.settings); !text.empty()) {
+      ShowStatus(text);
+    }
   });
 }
 

@@ -32,9 +32,12 @@ audacious read (names with "#", "%" or Shift_JIS bytes included); mpg123 and mpl
 --line-ends lf suits GStreamer's gst-play, which takes a CR for part of the name.
 
 After writing, a warning counts the lines that name no file from where their playlist lies.
+After its work it names what the inputs held that the list lacks: folders that could not be
+read, files of other formats, playlist lines that name no file or have an extension not chosen.
 
 Exit status: 0 done; 1 a failure, nothing found in the inputs among them (a message on standard
-error); 2 a usage error.)";
+error); 2 a usage error; 3 done, but a folder could not be read, so its files are missing
+(named on standard error).)";
 
 // An option of the options table (SettingKeys()) with the value the parse gave it.
 struct TableOption {

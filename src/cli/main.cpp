@@ -31,6 +31,9 @@ namespace quillarno {
 namespace {
 
 constexpr const char* kProgram = "quillarno-cli";
+// The exit status of a run that did its work but could not read every folder it searched, as
+// find's non-zero status tells a script that something was skipped.
+constexpr int kExitFoldersNotRead = 3;
 
 // The program speaks English whatever the locale: its texts are read by scripts and in logs.
 std::string English(const Message& message) { return message.Text(Language::kEnglish); }
@@ -108,6 +111,48 @@ void WarnOfUnfindableLines(const UnfindableLines& found, const std::string& file
   }
 }
 
+// Tells on standard error what the inputs held that the list does not: folders that could not be
+// read, files of other formats, playlist lines that name no file or were left out for their
+// extension.
+void WarnOfWhatWasLeftOut(const InputSummary& summary, const Settings& settings) {
+  if (const UnreadFolders& unread = summary.unread; unread.count > 0) {
+    std::vector<std::string> folders;
+    for (const UnreadFolders::Folder& f : unread.examples) {
+      folders.push_back(NameForMessage(f.path) + ": " +
+                        SystemErrorText(f.error, Language::kEnglish));
+    }
+    Warn({MessageKind::kFoldersNotRead, {unread.count}}, folders, unread.count);
+  }
+  if (!summary.otherFormats.empty()) {
+    std::size_t files = 0;
+    std::string formats;
+    std::string ext;
+    const auto choose = [&ext](std::string_view extension) {
+      ext += (ext.empty() ? "" : ",") + std::string(extension);
+    };
+    if (settings.Extm3u) choose("m3u");
+    if (settings.Extmp3) choose("mp3");
+    if (settings.Extmp4) choose("mp4");
+    for (const std::string& other : settings.ExtOther) choose(other);
+    for (const FormatCount& f : summary.otherFormats) {
+      files += f.files;
+      if (!formats.empty()) formats += ListSeparator(Language::kEnglish);
+      formats +=
+          Message(MessageKind::kFormatFiles, {f.extension, f.files}).Text(Language::kEnglish);
+      choose(f.extension);
+    }
+    Warn({MessageKind::kOtherFormatsLeftOut, {files, formats, ext}});
+  }
+  const PlaylistLines& lines = summary.playlistLines;
+  if (lines.unfindable > 0) {
+    Warn({MessageKind::kPlaylistEntriesNoFile, {lines.unfindable, lines.entries}},
+         Names(lines.examples), lines.unfindable);
+  }
+  if (lines.otherExtensions > 0) {
+    Warn({MessageKind::kPlaylistLinesOtherExtensions, {lines.otherExtensions}});
+  }
+}
+
 // Tells on standard error of the files rewritten where they stand: their folder takes no new
 // file, so no temporary could be made, and a kill during the rewrite would have damaged them.
 void NoteRewrittenInPlace(const std::vector<std::string>& files) {
@@ -170,7 +215,7 @@ int Run(const CommandLine& cl) {
   }
 
   g_doing = MessageKind::kDoingGather;
-  AddInputItems(workspace, inputs);
+  const InputSummary summary = AddInputItems(workspace, inputs);
   workspace.ClearStatus();
   if (const std::size_t refused = workspace.list.LineBreakRefusals(); refused > 0 && !cl.quiet) {
     statusLine.Clear();
@@ -184,6 +229,7 @@ int Run(const CommandLine& cl) {
       names += "\"" + NameForMessage(input) + "\"";
     }
     statusLine.Clear();
+    if (!cl.quiet) WarnOfWhatWasLeftOut(summary, workspace.settings);
     Tell({MessageKind::kNoMusicFilesFound, {names}});
     return 1;
   }
@@ -250,7 +296,11 @@ int Run(const CommandLine& cl) {
       WarnOf(result.warnings);
     }
   }
-  return 0;
+  if (!cl.quiet) {
+    statusLine.Clear();
+    WarnOfWhatWasLeftOut(summary, workspace.settings);
+  }
+  return summary.unread.count > 0 ? kExitFoldersNotRead : 0;
 }
 
 }  // namespace

@@ -41,10 +41,14 @@ struct Line {
   static constexpr std::int32_t kAsItIs = -1;     // taken as it is
   static constexpr std::int32_t kNamesFile = -2;  // names an existing file in its folder
   static constexpr std::int32_t kKept = -3;       // a URL or a Windows full path, joined to nothing
-  // Below: the entry is the node's resolved text number -4 - kind (a path the line's text does
+  static constexpr std::int32_t kNoFile = -4;     // taken as it is, and names no file there
+  // Below: the entry is the node's resolved text number -5 - kind (a path the line's text does
   // not spell out: a file behind a linked folder, a file URL, a line spelled otherwise).
   static constexpr std::int32_t Resolved(std::size_t index) {
-    return -4 - static_cast<std::int32_t>(index);
+    return -5 - static_cast<std::int32_t>(index);
+  }
+  static constexpr std::size_t ResolvedIndex(std::int32_t kind) {
+    return static_cast<std::size_t>(-5 - kind);
   }
   std::uint32_t offset;
   std::uint32_t size;
@@ -57,6 +61,7 @@ enum class LineUse {
   kInFolder,        // relative to the playlist's folder
   kKept,            // the line itself: a URL, or a Windows full path
   kResolved,        // the text given is the entry's full path
+  kNoFile,          // as kAsItIs, an entry that names no file there either
   kResolvedNoFile,  // as kResolved, where no file is (a file URL)
 };
 
@@ -147,7 +152,12 @@ class PlaylistGraph {
     int lastRateNode = -1;
   };
 
-  explicit PlaylistGraph(const std::string& fullPath) { root_ = Load(fullPath, 0); }
+  // `workingFolder`, where relative lines that name no file in their playlist's folder are taken
+  // from, tells which of them name no file there either; empty: they are not told apart.
+  PlaylistGraph(const std::string& fullPath, std::string workingFolder)
+      : workingFolder_(std::move(workingFolder)) {
+    root_ = Load(fullPath, 0);
+  }
 
   // The lines of the expansion, in order: calls `line(text, use, node)` for each, where `use`
   // tells how the text gives the entry, relative to the folder of `node`'s playlist.
@@ -270,6 +280,8 @@ class PlaylistGraph {
           resolved.push_back(std::move(*entry));
           resolvedNoFile.push_back(classified[at].noFile);
         }
+      } else if (classified[at].noFile) {
+        kind = Line::kNoFile;
       }
       lines.push_back({offset, size, kind});
       lineCount += 1;
@@ -277,7 +289,7 @@ class PlaylistGraph {
       checkBounds();
     };
     const auto storeBlock = [&] {
-      ClassifyLines(block, folder, classified);
+      ClassifyLines(block, folder, workingFolder_, classified);
       for (at = 0; at < block.size(); ++at) storeLine(block[at]);
       block.clear();
     };
@@ -320,9 +332,11 @@ class PlaylistGraph {
   // Gives the entry's text where the line's own text is not it (`kind` stays kAsItIs: the
   // caller stores it), or the length to count for a kNamesFile or kKept line; nothing for a line
   // taken as it is. Directives, comments and empty lines never name an entry. `noFile` is set for
-  // a file URL whose file is not there.
+  // a file URL whose file is not there, and for a line taken as it is that names no file from
+  // `workingFolder` (when one is given) either.
   static std::optional<std::string> Classify(std::string_view line, std::string_view folder,
-                                             std::int32_t& kind, bool& noFile) {
+                                             std::string_view workingFolder, std::int32_t& kind,
+                                             bool& noFile) {
     if (line.empty() || line.front() == '#') return std::nullopt;
     if (auto file = FileInFolder(line, folder)) {
       if (*file == AbsolutePath(line, folder)) kind = Line::kNamesFile;
@@ -341,10 +355,12 @@ class PlaylistGraph {
       kind = Line::kKept;
       return std::string(line);
     }
+    noFile = !workingFolder.empty() && !FileExists(AbsolutePath(line, workingFolder));
     return std::nullopt;
   }
 
-  // What Classify made of one line: its kind, and the entry's text where it gave one.
+  // What Classify made of one line: its kind, the entry's text where it gave one, and whether the
+  // entry names no file.
   struct Classified {
     std::int32_t kind = Line::kAsItIs;
     std::optional<std::string> entry;
@@ -355,11 +371,11 @@ class PlaylistGraph {
   // are enough of them: a line's classification asks the file system for a file or two, which a
   // share answers slowly. `out` receives one result a line, in order.
   static void ClassifyLines(std::span<const std::string_view> block, std::string_view folder,
-                            std::vector<Classified>& out) {
+                            std::string_view workingFolder, std::vector<Classified>& out) {
     out.assign(block.size(), Classified{});
     const auto classify = [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
-        out[i].entry = Classify(block[i], folder, out[i].kind, out[i].noFile);
+        out[i].entry = Classify(block[i], folder, workingFolder, out[i].kind, out[i].noFile);
       }
     };
     constexpr std::size_t kBatch = 64;  // lines a worker takes at a time
@@ -404,11 +420,14 @@ class PlaylistGraph {
         case Line::kKept:
           line(content.substr(l.offset, l.size), LineUse::kKept, node);
           break;
+        case Line::kNoFile:
+          line(content.substr(l.offset, l.size), LineUse::kNoFile, node);
+          break;
         default:
           if (l.kind >= 0) {
             Expand(l.kind, line, enter, leave);
           } else {
-            const auto i = static_cast<std::size_t>(-4 - l.kind);
+            const std::size_t i = Line::ResolvedIndex(l.kind);
             line(node.resolved[i],
                  node.resolvedNoFile[i] ? LineUse::kResolvedNoFile : LineUse::kResolved, node);
           }
@@ -420,13 +439,17 @@ class PlaylistGraph {
   std::deque<Node> nodes_;  // never moved: lines are views into their texts
   std::unordered_map<FileIdentity, int, IdentityHash> byIdentity_;
   std::vector<int> chain_;
+  std::string workingFolder_;
   int root_ = -1;
 };
 
-PlaylistGraph ReadGraph(const std::string& path) {
+// `workingFolder` as PlaylistGraph takes it.
+PlaylistGraph ReadGraph(const std::string& path, std::string workingFolder = {}) {
   // An absolute path needs no base; only a relative one asks for the working directory.
-  const std::string base = DrivePart(path).empty() ? CurrentFolder() : std::string();
-  return PlaylistGraph(AbsolutePath(path, base));
+  const std::string base = !DrivePart(path).empty() ? std::string()
+                           : workingFolder.empty()  ? CurrentFolder()
+                                                    : workingFolder;
+  return PlaylistGraph(AbsolutePath(path, base), std::move(workingFolder));
 }
 
 #if defined(__has_feature)
@@ -505,10 +528,11 @@ void ReadPlaylistLinesHere(const std::string& path, std::vector<std::string>& li
   });
 }
 
-void ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& settings,
-                              const std::string& path) {
-  const PlaylistGraph graph = ReadGraph(path);
+PlaylistLines ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& settings,
+                                       const std::string& path) {
   const std::string workingFolder = CurrentFolder();
+  const PlaylistGraph graph = ReadGraph(path, workingFolder);
+  PlaylistLines counts;
   std::string currentPercent = "100";
   list.SetRateOrigin({}, {});
   const auto takeRate = [&](std::string_view rate, const PlaylistGraph::Node& node) {
@@ -529,21 +553,27 @@ void ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& settings,
     if (line.empty() || line.front() == '#') return;
     std::string entry;
     OnDisk onDisk = OnDisk::kNotKnown;
+    bool noFile = false;
     switch (use) {
       case LineUse::kInFolder:
         entry = AbsolutePath(line, FolderPart(node.path));
         onDisk = OnDisk::kFound;
         break;
+      case LineUse::kNoFile:
+        noFile = true;
+        [[fallthrough]];
       case LineUse::kAsItIs:
         entry = AbsolutePath(line, workingFolder);
         break;
       case LineUse::kKept:
         if (IsUrl(line)) {
           // A stream or a remote file: the extension options choose among files only.
+          ++counts.entries;
           list.AddEntry(std::string(line), currentPercent);
           return;
         }
-        entry = line;  // a Windows full path
+        entry = line;  // a Windows full path, which names no file here
+        noFile = true;
         break;
       case LineUse::kResolved:
         entry = line;
@@ -551,9 +581,15 @@ void ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& settings,
         break;
       case LineUse::kResolvedNoFile:
         entry = line;
+        noFile = true;
         break;
     }
-    if (!AcceptsExtension(entry, settings)) return;
+    if (!AcceptsExtension(entry, settings)) {
+      ++counts.otherExtensions;
+      return;
+    }
+    ++counts.entries;
+    if (noFile) counts.AddUnfindable(entry);
     list.AddEntry(std::move(entry), currentPercent, onDisk);
   };
   // Without duplicates, a playlist that has been given to its end once adds nothing when it is
@@ -585,6 +621,7 @@ void ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& settings,
   };
   graph.ForEachLine(line, enter, leave);
   list.SetRateOrigin({}, {});
+  return counts;
 }
 
 }  // namespace
@@ -593,8 +630,31 @@ void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines)
   WithStackForIncludes([&] { ReadPlaylistLinesHere(path, lines); });
 }
 
-void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const std::string& path) {
-  WithStackForIncludes([&] { ReadPlaylistIntoListHere(list, settings, path); });
+void PlaylistLines::AddUnfindable(std::string_view entry) {
+  ++unfindable;
+  if (examples.size() < kExamples &&
+      std::find(examples.begin(), examples.end(), entry) == examples.end()) {
+    examples.emplace_back(entry);
+  }
+}
+
+void PlaylistLines::Add(const PlaylistLines& more) {
+  entries += more.entries;
+  unfindable += more.unfindable;
+  otherExtensions += more.otherExtensions;
+  for (const std::string& example : more.examples) {
+    if (examples.size() == kExamples) break;
+    if (std::find(examples.begin(), examples.end(), example) == examples.end()) {
+      examples.push_back(example);
+    }
+  }
+}
+
+PlaylistLines ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings,
+                                   const std::string& path) {
+  PlaylistLines counts;
+  WithStackForIncludes([&] { counts = ReadPlaylistIntoListHere(list, settings, path); });
+  return counts;
 }
 
 }  // namespace quillarno

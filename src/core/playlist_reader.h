@@ -55,9 +55,25 @@ bool IsPlayRateLine(std::string_view line, std::string_view* rest = nullptr);
 // The working directory is never changed.
 void ReadPlaylistLines(const std::string& path, std::vector<std::string>& lines);
 
+// What the entry lines of the playlists read gave besides entries of files that are there.
+struct PlaylistLines {
+  static constexpr std::size_t kExamples = 3;
+
+  std::size_t entries = 0;     // entry lines given to the list
+  std::size_t unfindable = 0;  // of those, the ones that name no file here (a stream counts found)
+  std::vector<std::string> examples;  // the first kExamples of those, as entries, each once
+  std::size_t otherExtensions = 0;    // entry lines left out: their extension is not chosen
+
+  // Counts one more entry that names no file.
+  void AddUnfindable(std::string_view entry);
+  void Add(const PlaylistLines& more);
+};
+
 // Reads the playlist at `path` and adds its entries to `list` with their play rates (starting at
 // "100"), those whose extension `settings` accept; relative entries that named no existing file
-// are taken from the working directory. Nothing is added when the read fails.
-void ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings, const std::string& path);
+// are taken from the working directory. Returns what the entry lines gave that is no file here.
+// Nothing is added when the read fails.
+PlaylistLines ReadPlaylistIntoList(SpecifiedList& list, const Settings& settings,
+                                   const std::string& path);
 
 }  // namespace quillarno

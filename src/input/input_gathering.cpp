@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace quillarno {
 namespace {
 
 static_assert(std::is_sorted(std::begin(kOtherAudioExtensions), std::end(kOtherAudioExtensions)),
-              "CountOtherFormats looks the extensions up by binary search");
+              "OtherFormatOf looks the extensions up by binary search");
 
 // The most files first, then by name.
 void SortByFiles(std::vector<FormatCount>& counts) {
@@ -33,35 +34,17 @@ auto Find(std::vector<FormatCount>& counts, std::string_view extension) {
                       [&](const FormatCount& f) { return f.extension == extension; });
 }
 
-// The files of the other audio formats in the searched folders (read again where the walk kept
-// nothing of them), counted only once a search has found nothing, so that a search that finds
-// files pays nothing for it. Each name is matched once, by its extension.
-std::vector<FormatCount> CountOtherFormats(const std::vector<FolderContents>& folders, bool walked,
-                                           const Settings& settings) {
-  std::vector<FormatCount> counts;
-  const auto count = [&](std::string_view name) {
-    const std::string_view dotted = ExtensionPart(name);
-    if (dotted.size() < 2) return;
-    std::string extension(dotted.substr(1));
-    for (char& c : extension) c = AsciiLower(c);
-    if (!std::binary_search(std::begin(kOtherAudioExtensions), std::end(kOtherAudioExtensions),
-                            extension) ||
-        std::find(settings.ExtOther.begin(), settings.ExtOther.end(), extension) !=
-            settings.ExtOther.end()) {
-      return;
-    }
-    if (const auto known = Find(counts, extension); known == counts.end()) {
-      counts.push_back({std::move(extension), 1});
-    } else {
-      ++known->files;
-    }
-  };
-  const std::vector<std::string> everyName = {"*.*"};
-  for (const FolderContents& f : folders) {
-    MatchFolderFiles(walked ? f : ReadFolderContents(f.folder), everyName, kMusicFileAttr, count);
+// The extension of `name`, lower case, when it is one of the other audio formats.
+std::optional<std::string> OtherFormatOf(std::string_view name) {
+  const std::string_view dotted = ExtensionPart(name);
+  if (dotted.size() < 2) return std::nullopt;
+  std::string extension(dotted.substr(1));
+  for (char& c : extension) c = AsciiLower(c);
+  if (!std::binary_search(std::begin(kOtherAudioExtensions), std::end(kOtherAudioExtensions),
+                          extension)) {
+    return std::nullopt;
   }
-  SortByFiles(counts);
-  return counts;
+  return extension;
 }
 
 // The name patterns of the extensions the settings choose, made again only when the choice
@@ -109,6 +92,19 @@ void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatC
   SortByFiles(counts);
 }
 
+void UnreadFolders::Add(Folder folder) {
+  ++count;
+  if (examples.size() < kExamples) examples.push_back(std::move(folder));
+}
+
+void UnreadFolders::Add(const UnreadFolders& more) {
+  count += more.count;
+  for (const Folder& f : more.examples) {
+    if (examples.size() == kExamples) break;
+    examples.push_back(f);
+  }
+}
+
 void ShowSearchProgress(const Feedback& feedback, const std::string& folder) {
   // Made only for someone who shows it: the walk tells of every folder.
   if (feedback.status) feedback.SetStatus({MessageKind::kSearchingFolder, {folder}});
@@ -133,24 +129,36 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
     folders.push_back({folder, {}, {}});
   }
 
+  GatherResult result;
   // Every path found begins with `folder`: the found list holds what follows it.
   FoundFiles found(folder);
   ChosenPatterns chosen;
-  for (const FolderContents& f : folders) {
+  for (FolderContents& f : folders) {
     if (workspace.status) workspace.SetStatus({MessageKind::kListingFiles, {f.folder}});
     workspace.PumpEvents();
+    if (!walked) f = ReadFolderContents(f.folder);
+    if (f.error != 0) result.unread.Add({f.folder, f.error});
     // Read after the pump: an option switched meanwhile counts from this folder on.
     const NamePatterns& patterns = chosen.For(workspace.settings);
-    if (patterns.empty()) continue;
-    found.BeginFolder(std::string_view(f.folder).substr(folder.size()));
+    if (!patterns.empty()) found.BeginFolder(std::string_view(f.folder).substr(folder.size()));
     const auto add = [&found](std::string_view name) { found.AddName(name); };
-    MatchFolderFiles(walked ? f : ReadFolderContents(f.folder), patterns, kMusicFileAttr, add);
+    // The files of another format that the patterns pass over: a name that matches one of them
+    // is never asked about.
+    const auto isOther = [](std::string_view name) { return OtherFormatOf(name).has_value(); };
+    const auto other = [&result](std::string_view name) {
+      std::string extension = *OtherFormatOf(name);
+      if (const auto known = Find(result.otherFormats, extension);
+          known == result.otherFormats.end()) {
+        result.otherFormats.push_back({std::move(extension), 1});
+      } else {
+        ++known->files;
+      }
+    };
+    MatchFolderFiles(f, patterns, kMusicFileAttr, add, isOther, other);
+    if (!walked) f = FolderContents();
   }
-  GatherResult result;
+  SortByFiles(result.otherFormats);
   result.found = found.size();
-  if (result.found == 0) {
-    result.otherFormats = CountOtherFormats(folders, walked, workspace.settings);
-  }
   // From here on no other command may come in: the window paints and takes a stop only.
   const auto paint = [&workspace] { workspace.PumpPaint(); };
   // What the walk read is done with; the entries take its place.
@@ -175,7 +183,7 @@ GatherResult GatherFolder(Workspace& workspace, std::string folder) {
       for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!IsPlaylistPath(paths[i])) continue;
         list.AddEntries(std::span(paths).subspan(from, i - from), percent, OnDisk::kFound);
-        ReadPlaylistIntoList(list, workspace.settings, paths[i]);
+        result.playlistLines.Add(ReadPlaylistIntoList(list, workspace.settings, paths[i]));
         from = i + 1;
       }
       list.AddEntries(std::span(paths).subspan(from), percent, OnDisk::kFound);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/audio_formats.h"
+#include "core/playlist_reader.h"
 #include "core/workspace.h"
 
 namespace quillarno {
@@ -22,12 +23,31 @@ struct FormatCount {
 // Adds the counts of `more` to `counts`, which then stand the most files first (then by name).
 void AddFormatCounts(std::vector<FormatCount>& counts, const std::vector<FormatCount>& more);
 
-// What one gathering found.
+// The folders that a search could not read (no right to, an input/output error), whose files are
+// missing from what it found: how many, and the first few with the system's reason.
+struct UnreadFolders {
+  static constexpr std::size_t kExamples = 3;
+
+  struct Folder {
+    std::string path;  // ends in "/"
+    int error = 0;     // errno
+    bool operator==(const Folder&) const = default;
+  };
+  std::size_t count = 0;
+  std::vector<Folder> examples;
+
+  void Add(Folder folder);
+  void Add(const UnreadFolders& more);
+};
+
+// What one gathering found, and what it left out.
 struct GatherResult {
   std::size_t found = 0;  // files of the chosen extensions, before the duplicate guard
-  // When it found none: the files of kOtherAudioExtensions that ExtOther does not hold, in the
-  // folders it searched (with the attributes the search takes), the most first. Empty otherwise.
+  // The files of kOtherAudioExtensions that ExtOther does not hold, in the folders it searched
+  // (with the attributes the search takes), the most first; those a choice of formats would add.
   std::vector<FormatCount> otherFormats;
+  UnreadFolders unread;
+  PlaylistLines playlistLines;  // of the playlists found and read
 };
 
 // Shows kSearchingFolder for `folder` and lets waiting events run once.
@@ -38,12 +58,14 @@ void ShowSearchProgress(const Feedback& feedback, const std::string& folder);
 // is on) are listed (kListingFiles in the status) for "*.m3u" and "*.m3u8", "*.mp3", "*.mp4" as
 // Extm3u, Extmp3, Extmp4 say at each folder, and for the extensions of ExtOther; the found files,
 // sorted and without duplicates, are added in that order, a playlist with its entries and their
-// play rates, any other file with "100". The status text shows each folder and events run once per
-// folder, never per file; while the found files are sorted and added, the window only paints and
-// takes a stop (PumpPaint). Then the folder, with its final separator, is remembered. A playlist
-// that cannot be read ends the gathering with its error: the entries added before it stay, and
-// the folder is not remembered; so does a cancel that a pump throws, and the entries that this
-// gathering added are then taken away again. The status text keeps its last progress text.
+// play rates, any other file with "100". Files of the other audio formats and folders that could
+// not be read are counted in the same pass. The status text shows each folder and events run once
+// per folder, never per file; while the found files are sorted and added, the window only paints
+// and takes a stop (PumpPaint). Then the folder, with its final separator, is remembered. A
+// playlist that cannot be read ends the gathering with its error: the entries added before it
+// stay, and the folder is not remembered; so does a cancel that a pump throws, and the entries
+// that this gathering added are then taken away again. The status text keeps its last progress
+// text.
 GatherResult GatherFolder(Workspace& workspace, std::string folder);
 
 // Adds `folder` to the input history unless it is there (SamePath in the workspace's syntax),

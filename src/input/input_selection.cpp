@@ -33,13 +33,20 @@ void SetOutputCount(Workspace& workspace, std::size_t count) {
   workspace.OutputCount = static_cast<int>(count);
 }
 
+void InputSummary::Add(const GatherResult& gathered) {
+  AddFormatCounts(otherFormats, gathered.otherFormats);
+  if (gathered.found == 0) AddFormatCounts(otherFormatsWhereNothingFound, gathered.otherFormats);
+  unread.Add(gathered.unread);
+  playlistLines.Add(gathered.playlistLines);
+}
+
 InputSummary AddInputItems(Workspace& workspace, const std::vector<std::string>& files) {
   InputSummary summary;
   for (const std::string& file : files) {
     if (IsFolder(file)) {
-      AddFormatCounts(summary.otherFormats, GatherFolder(workspace, file).otherFormats);
+      summary.Add(GatherFolder(workspace, file));
     } else if (IsPlaylistPath(file)) {
-      ReadPlaylistIntoList(workspace.list, workspace.settings, file);
+      summary.playlistLines.Add(ReadPlaylistIntoList(workspace.list, workspace.settings, file));
       RememberInputFolder(workspace, std::string(FolderPart(file)));
     }
   }
@@ -60,13 +67,17 @@ InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>
   return summary;
 }
 
-void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files) {
+InputSummary ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files) {
   const std::size_t before = workspace.list.EntryCount();
+  InputSummary summary;
   for (const std::string& file : files) {
-    if (IsPlaylistPath(file)) ReadPlaylistIntoList(workspace.list, workspace.settings, file);
+    if (IsPlaylistPath(file)) {
+      summary.playlistLines.Add(ReadPlaylistIntoList(workspace.list, workspace.settings, file));
+    }
   }
   FollowEntries(workspace, workspace.list.EntryCount() - before);
   if (!files.empty()) RememberInputFolder(workspace, std::string(FolderPart(files.front())));
+  return summary;
 }
 
 void ClearWorkspace(Workspace& workspace) {

@@ -16,9 +16,15 @@ void SetOutputCount(Workspace& workspace, std::size_t count);
 
 // What the items given as input held besides what they gave.
 struct InputSummary {
-  // The files of other audio formats in the folders that gave no file (GatherResult), summed,
-  // the most first; empty when every folder gave files.
+  // The files of other audio formats in the folders searched (GatherResult), summed, the most
+  // first.
   std::vector<FormatCount> otherFormats;
+  // Those of them in the folders that gave no file; empty when every folder gave files.
+  std::vector<FormatCount> otherFormatsWhereNothingFound;
+  UnreadFolders unread;         // of every folder searched
+  PlaylistLines playlistLines;  // of every playlist read, given or found in a folder
+
+  void Add(const GatherResult& gathered);
 };
 
 // Adds each item to the list, in order: a folder is gathered, a playlist is read (whatever Extm3u
@@ -36,7 +42,7 @@ InputSummary OpenInputItems(Workspace& workspace, const std::vector<std::string>
 // Files chosen in the input dialog: the playlists among them are read in order, the output count
 // becomes the number of entries (as OpenInputItems says), and the folder of the first file is
 // remembered.
-void ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files);
+InputSummary ReadChosenInputFiles(Workspace& workspace, const std::vector<std::string>& files);
 
 // The clear command: forgets every registered path, empties the input history, the input and
 // output boxes and the list, and sets the output count to 0.

@@ -97,8 +97,20 @@ constexpr Wording kEnglish[] = {
      "{0} of {1} lines name another file, or none, in players that fold \"..\" by name (VLC, "
      "audacious, MPD), as the folder of \"{2}\" is reached through a link; --path absolute or "
      "--path url serves every player"},
-    // Short enough for the status bar of the designed window.
-    {K::kLinesReadTwoWaysWritten, "{0} of {1} lines read two ways via a link: use Absolute paths"},
+    // Short enough for the status bar of the designed window, as are the other texts "shown".
+    {K::kLinesReadTwoWaysWritten, "{0} of {1} lines read two ways (link): Absolute paths"},
+    {K::kFoldersNotRead, "{0} folder(s) could not be read; their files are not in the list"},
+    {K::kFoldersNotReadShown, "{0} folder(s) could not be read ({1})"},
+    {K::kFormatFiles, "{1} {0}"},
+    {K::kOtherFormatsLeftOut,
+     "{0} file(s) of other formats left out ({1}); add them with --ext {2}"},
+    {K::kOtherFormatsLeftOutShown, "{0} skipped ({1}): Settings → Other extensions"},
+    {K::kPlaylistEntriesNoFile, "{0} of the {1} entries read from playlists name no file here"},
+    {K::kPlaylistEntriesNoFileShown, "{0} of {1} playlist entries name no file"},
+    {K::kPlaylistLinesOtherExtensions,
+     "{0} line(s) of the playlists read left out: extensions not chosen (see --ext)"},
+    {K::kPlaylistLinesOtherExtensionsShown,
+     "{0} lines of other extensions: Settings → Other extensions"},
     {K::kRewrittenInPlace,
      "\"{0}\" was rewritten in place, as its folder takes no new file; had the program been "
      "stopped while it wrote, the file would have been damaged"},
@@ -309,6 +321,17 @@ constexpr Wording kJapanese[] = {
      "(VLC、audacious、MPD) では別のﾌｧｲﾙを指すか、何も指しません。--path absolute か --path url "
      "ならどのﾌﾟﾚｰﾔｰでも同じです"},
     {K::kLinesReadTwoWaysWritten, "{1} 件中 {0} 件はﾘﾝｸで読み方が変わる (絶対ﾊﾟｽ推奨)"},
+    {K::kFoldersNotRead, "{0} 個のﾌｫﾙﾀﾞを読めませんでした。その中のﾌｧｲﾙはﾘｽﾄにありません"},
+    {K::kFoldersNotReadShown, "{0} 個のﾌｫﾙﾀﾞを読めません ({1})"},
+    {K::kFormatFiles, "{0} {1} 件"},
+    {K::kOtherFormatsLeftOut, "他の形式の {0} ﾌｧｲﾙは対象外です ({1})。--ext {2} で追加できます"},
+    {K::kOtherFormatsLeftOutShown, "{0} 件 ({1}) は対象外: 設定→その他の拡張子"},
+    {K::kPlaylistEntriesNoFile, "ﾌﾟﾚｲﾘｽﾄから読んだ {1} 件のうち {0} 件はﾌｧｲﾙがありません"},
+    {K::kPlaylistEntriesNoFileShown, "ﾌﾟﾚｲﾘｽﾄの {1} 件中 {0} 件はﾌｧｲﾙがありません"},
+    {K::kPlaylistLinesOtherExtensions,
+     "読んだﾌﾟﾚｲﾘｽﾄの {0} 行は拡張子が対象外のため追加していません (--ext を確認)"},
+    {K::kPlaylistLinesOtherExtensionsShown,
+     "ﾌﾟﾚｲﾘｽﾄの {0} 行は拡張子が対象外: 設定→その他の拡張子"},
     {K::kRewrittenInPlace,
      "\"{0}\" はﾌｫﾙﾀﾞに新しいﾌｧｲﾙを作れないため、その場で書き直しました。書き込みの途中で"
      "止められていれば、ﾌｧｲﾙは壊れていました"},

@@ -77,6 +77,16 @@ enum class MessageKind {
   // Relative lines that the system and players that fold ".." by name read differently.
   kLinesReadTwoWays,         // quillarno-cli
   kLinesReadTwoWaysWritten,  // the window, after an output
+  // What a search or a read left out.
+  kFoldersNotRead,                     // quillarno-cli
+  kFoldersNotReadShown,                // the window
+  kFormatFiles,                        // one format in a list: "120 flac"
+  kOtherFormatsLeftOut,                // quillarno-cli
+  kOtherFormatsLeftOutShown,           // the window
+  kPlaylistEntriesNoFile,              // quillarno-cli
+  kPlaylistEntriesNoFileShown,         // the window
+  kPlaylistLinesOtherExtensions,       // quillarno-cli
+  kPlaylistLinesOtherExtensionsShown,  // the window
   // The command line's notes.
   kRewrittenInPlace,
   // What a write could not keep of a file it replaced (WriteReport's warnings).

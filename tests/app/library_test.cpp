@@ -1,6 +1,8 @@
 // A music library on a Linux desktop: other formats chosen in the window, the nothing-found text,
 // the folder dialog, a search stopped by the user, the program's arguments and its icon.
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "app/program_icon.h"
 #include "app_support.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace quillarno {
 namespace {
@@ -113,7 +116,7 @@ TEST_F(LibraryTest, AFolderOfOtherFormatsSaysSoAndTheExtensionsDialogAddsThem) {
   ASSERT_TRUE(DropFiles(InputBox(), {lib}));
   EXPECT_EQ(Paths(),
             (Texts{dir.file("Lib/a.flac"), dir.file("Lib/d.ape"), dir.file("Lib/Sub/c.FLAC")}));
-  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Status(), "1 skipped (ogg): Settings → Other extensions");
   ASSERT_TRUE(DropFiles(Table(), {dir.file("Lib/b.ogg"), "/m/e.wv"}));
   EXPECT_EQ(Paths().back(), "/m/e.wv");
   EXPECT_EQ(ws().list.EntryCount(), 4u);
@@ -174,6 +177,56 @@ TEST_F(LibraryTest, TheExtensionsDialogSaysWhatItLeavesOut) {
   });
   EXPECT_EQ(ws().settings.ExtOther, Texts{"ape"});
   EXPECT_FALSE(ws().settings.Extm3u);
+}
+
+// What a drop leaves out is said in the status bar after it, the gravest first, in the user's
+// language; a drop that leaves nothing out empties the status text, as before.
+TEST_F(LibraryTest, WhatADropLeftOutIsSaidInTheStatusBar) {
+  for (const char* name : {"Mixed/a.mp3", "Mixed/b.flac", "Mixed/c.flac", "Mixed/Sub/d.ogg",
+                           "Mixed/e.m4a", "Mixed/f.opus", "Music/Shut/g.mp3"}) {
+    WriteFile(dir.file(name), "");
+  }
+  WriteFile(dir.file("Lists/list.m3u"), "../Music/A.mp3\r\n../Music/gone.mp3\r\n../Lib/a.flac\r\n");
+  ASSERT_EQ(::chmod(dir.file("Music/Shut").c_str(), 0), 0);
+  const testing::AccessRightsBind bind;
+  struct {
+    Texts items;
+    std::string english, japanese;
+    bool unreadable = false;
+  } cases[] = {
+      {{dir.file("Mixed")},
+       "5 skipped (flac, m4a…): Settings → Other extensions",
+       "5 件 (flac・m4a…) は対象外: 設定→その他の拡張子"},
+      {{dir.file("Lists/list.m3u"), dir.file("Mixed")},
+       "1 of 2 playlist entries name no file",
+       "ﾌﾟﾚｲﾘｽﾄの 2 件中 1 件はﾌｧｲﾙがありません"},
+      {{music, dir.file("Lists/list.m3u")},
+       "1 folder(s) could not be read (Shut)",
+       "1 個のﾌｫﾙﾀﾞを読めません (Shut)",
+       true},
+      {{dir.file("Music/Live")}, "", ""},
+  };
+  const struct Restore {
+    QLocale locale;
+    ~Restore() { QLocale::setDefault(locale); }
+  } restore{QLocale()};
+  const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    if (c.unreadable && !bind.bound()) continue;
+    for (const QLocale& locale : {QLocale::c(), japanese}) {
+      QLocale::setDefault(locale);
+      Choose("MEdit", "MEClear");
+      ASSERT_TRUE(DropFiles(InputBox(), c.items));
+      EXPECT_EQ(Status().toStdString(), locale == japanese ? c.japanese : c.english);
+    }
+  }
+  // The lines of a playlist left out for their extension, when nothing else was.
+  WriteFile(dir.file("Lists/flac.m3u"), "../Lib/a.flac\r\n../Music/A.mp3\r\n");
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Lists/flac.m3u")}));
+  EXPECT_EQ(Status(), "ﾌﾟﾚｲﾘｽﾄの 1 行は拡張子が対象外: 設定→その他の拡張子");
+  ::chmod(dir.file("Music/Shut").c_str(), 0755);
+  EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(LibraryTest, TheFolderDialogDoesWhatADropOfTheFolderDoes) {

@@ -231,6 +231,38 @@ TEST_F(WindowTextsTest, EveryCaptionFitsItsControlInBothLanguages) {
   }
 }
 
+// The texts that tell what a command left out stand whole in the designed status bar, in either
+// language, with counts as large as they come: the lines of an output (at most 32767), and files
+// and folders of a large library.
+TEST_F(WindowTextsTest, TheTextsOfWhatWasLeftOutFitTheStatusBarInBothLanguages) {
+  using K = MessageKind;
+  const Message texts[] = {
+      {K::kLinesReadTwoWaysWritten, {32767, 32767}},
+      {K::kFoldersNotReadShown, {300000, "ｱﾙﾊﾞﾑ Disc 2"}},
+      {K::kPlaylistEntriesNoFileShown, {300000, 300000}},
+      {K::kPlaylistLinesOtherExtensionsShown, {300000}},
+  };
+  for (const QLocale& locale : {EnglishLocale(), JapaneseLocale()}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const ScopedLocale language(locale);
+    Reopen();
+    const QFontMetrics font(window->font());
+    // The two formats of the most files, with the language's list separator.
+    std::string formats;
+    for (const char* format : {"flac", "opus"}) {
+      if (!formats.empty()) formats += ListSeparator(WindowLanguage());
+      formats += format;
+    }
+    std::vector<Message> all(std::begin(texts), std::end(texts));
+    all.push_back({K::kOtherFormatsLeftOutShown, {300000, formats + "…"}});
+    for (const Message& text : all) {
+      const QString shown = QString::fromStdString(text.Text(WindowLanguage()));
+      EXPECT_LE(font.horizontalAdvance(shown), Child<QLabel>("StatusText")->width())
+          << shown.toStdString();
+    }
+  }
+}
+
 // Every text of the window under a Japanese locale as it was designed, byte for byte.
 Texts DesignedJapaneseTexts() {
   return {

@@ -482,6 +482,104 @@ TEST_F(CliTest, NamesWithALineBreakAreCountedInAWarning) {
   EXPECT_EQ(Run({"-q", "-o", "mix.m3u", In("Music")}).err, "");
 }
 
+// After its work the program tells what the inputs held that the list lacks, and nothing when
+// they held nothing more.
+TEST_F(CliTest, WhatTheInputsHeldBeyondTheListIsTold) {
+  for (const char* name :
+       {"Lib/a.mp3", "Lib/b.flac", "Lib/c.FLAC", "Lib/d.ogg", "Lib/Sub/e.m4a", "Lib/cover.jpg"}) {
+    WriteFile(In(name), "");
+  }
+  // Four entries that name no file (a relative one taken from the working folder), a stream,
+  // and two lines of extensions not chosen.
+  WriteFile(In("Lib/list.m3u"),
+            "a.mp3\r\nmissing.mp3\r\n/gone/1.mp3\r\n/gone/2.mp3\r\n/gone/3.mp3\r\nb.flac\r\n"
+            "x.wav\r\nhttp://radio.example/live\r\n");
+  const std::string formats =
+      "quillarno-cli: warning: 4 file(s) of other formats left out (2 flac, 1 m4a, 1 ogg); add "
+      "them with --ext mp3,mp4,flac,m4a,ogg\n";
+  const std::string lines =
+      "quillarno-cli: warning: 4 of the 6 entries read from playlists name no file here:\n  " +
+      In("work/missing.mp3") +
+      "\n  /gone/1.mp3\n  /gone/2.mp3\n  ...\n"
+      "quillarno-cli: warning: 2 line(s) of the playlists read left out: extensions not chosen "
+      "(see --ext)\n";
+  struct {
+    std::vector<std::string> args;
+    std::string told;
+  } cases[] = {
+      {{"--list", In("Lib")}, formats},
+      {{"--save-list", "saved.m3u", In("Lib")}, formats},
+      {{"--list", In("Lib/list.m3u")}, lines},
+      {{"--ext", "m3u,mp3", "--list", In("Lib")},
+       formats.substr(0, formats.find("--ext")) + "--ext m3u,mp3,flac,m4a,ogg\n" + lines},
+      {{"-o", "out/mix.m3u", In("Lib/list.m3u")}, lines},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    Result r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.told)) << r.err;
+    std::vector<std::string> quiet = c.args;
+    quiet.insert(quiet.begin(), "-q");
+    r = Run(quiet);
+    EXPECT_EQ(r.err, "");
+  }
+  // A folder of other formats alone: what was found of them, then the failure.
+  const Result none = Run({"--list", In("Lib/Sub")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("warning: 1 file(s) of other formats left out (1 m4a); add them with "
+                          "--ext mp3,mp4,m4a\nquillarno-cli: no music files found in"),
+            std::string::npos)
+      << none.err;
+}
+
+// A folder that cannot be read is named after the work, and the exit status tells a script.
+TEST(CliRights, AFolderThatCannotBeReadIsNamedAndTheStatusTells) {
+  TempDir bin;
+  ::chmod(bin.path().c_str(), 0755);
+  const std::string program = bin.file("quillarno-cli");
+  std::filesystem::copy_file(QUILLARNO_CLI, program);
+  const bool ran = testing::RunUnprivileged([&program] {
+    TempDir dir;
+    for (const char* name : {"Music/a.mp3", "Music/Locked/b.mp3", "Shut/c.mp3"}) {
+      WriteFile(dir.file(name), "");
+    }
+    std::filesystem::create_directory(dir.file("work"));
+    ASSERT_EQ(::chmod(dir.file("Music/Locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.file("Shut").c_str(), 0), 0);
+    struct {
+      std::vector<std::string> options;
+      std::string told;
+    } cases[] = {
+        {{"--no-subfolders"},
+         "quillarno-cli: warning: 1 folder(s) could not be read; their files are not in the "
+         "list:\n  " +
+             dir.file("Shut/") + ": Permission denied\n"},
+        {{},
+         "quillarno-cli: warning: 2 folder(s) could not be read; their files are not in the "
+         "list:\n  " +
+             dir.file("Music/Locked/") + ": Permission denied\n  " + dir.file("Shut/") +
+             ": Permission denied\n"},
+    };
+    for (const auto& c : cases) {
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {"--list", dir.file("Music"), dir.file("Shut")});
+      Result r = RunCli(dir.file("work"), args, 0, program);
+      EXPECT_EQ(r.status, 3) << r.err;
+      EXPECT_EQ(r.out, dir.file("Music/a.mp3") + "\t100\n");
+      EXPECT_TRUE(r.err.ends_with(c.told)) << r.err;
+      args.insert(args.begin(), "-q");
+      r = RunCli(dir.file("work"), args, 0, program);
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.err, "");
+    }
+    ::chmod(dir.file("Music/Locked").c_str(), 0755);
+    ::chmod(dir.file("Shut").c_str(), 0755);
+    EXPECT_EQ(RunCli(dir.file("work"), {"-q", "--list", dir.file("Music")}, 0, program).status, 0);
+  });
+  if (!ran) GTEST_SKIP() << "root, and no user nobody to run as";
+}
+
 // The one write that a kill could damage is told about.
 TEST(CliRights, ARewriteInPlaceIsNoted) {
   // Run by the user nobody when the tests run as root: a copy of the program in a folder anyone

@@ -340,6 +340,41 @@ TEST_F(PlaylistTest, PlaylistsFromOlderWindowsTools) {
   EXPECT_EQ(lines, (std::vector<std::string>{"C:\\Music\\e.mp3", In("m/曲.mp3")}));
 }
 
+// The entries that name no file here are counted as they are read, and the lines left out for
+// their extension apart; a stream counts as found.
+TEST_F(PlaylistTest, EntriesThatNameNoFileAndLinesOfOtherExtensionsAreCounted) {
+  Write("m/a.mp3", "");
+  Write("m/b.flac", "");
+  Write("cwd/here.mp3", "");
+  Write("m/inner.m3u", "missing.mp3\n/m/none.ogg\n");
+  const std::string list =
+      Write("m/list.m3u", "#EXTM3U\n#EXTINF:1,A - a\na.mp3\nmissing.mp3\nhere.mp3\nfile://" +
+                              In("m/gone.mp3") +
+                              "\nhttp://radio.example/live\nC:\\Music\\x.mp3\nb.flac\n"
+                              "#include=inner.m3u\n#include=inner.m3u\n");
+  const std::vector<std::string> examples = {InCwd("missing.mp3"), In("m/gone.mp3"),
+                                             "C:\\Music\\x.mp3"};
+  struct {
+    const char* name;
+    bool noDuplication;
+    std::size_t entries, unfindable, otherExtensions;
+  } cases[] = {
+      // a, missing, here, gone, the stream, C:, and missing once or three times
+      {"without duplicates a list read whole is not read again", true, 7, 4, 2},
+      {"with duplicates every line counts", false, 8, 5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace fresh;
+    fresh.settings.NoDuplication = c.noDuplication;
+    const PlaylistLines lines = ReadPlaylistIntoList(fresh.list, fresh.settings, list);
+    EXPECT_EQ(lines.entries, c.entries);
+    EXPECT_EQ(lines.unfindable, c.unfindable);
+    EXPECT_EQ(lines.examples, examples);
+    EXPECT_EQ(lines.otherExtensions, c.otherExtensions);
+  }
+}
+
 TEST_F(PlaylistTest, EveryReadStartsAtOneHundred) {
   ReadPlaylistIntoList(ws.list, ws.settings, Write("a.m3u", "#play%=10\n/m/a.mp3\n"));
   ReadPlaylistIntoList(ws.list, ws.settings, Write("b.m3u", "/m/b.mp3\n"));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "input/output_selection.h"
 #include "support/list_rows.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "util/errors.h"
 
 namespace quillarno {
@@ -243,8 +245,9 @@ TEST_F(InputTest, MoreFormatsAndUtf8Playlists) {
   EXPECT_EQ(ws.list.EntryCount(), 3u);
 }
 
-// A folder that gives nothing is searched once more for the formats ExtOther could add.
-TEST_F(InputTest, AFolderThatGivesNothingCountsItsOtherFormats) {
+// Every search counts the files of the formats ExtOther could add that it passed over, in the
+// one reading of each folder.
+TEST_F(InputTest, ASearchCountsTheOtherFormatsItPassedOver) {
   for (const char* name : {"Lib/a.flac", "Lib/b.FLAC", "Lib/d.opus", "Lib/e.ape", "Lib/.h.flac",
                            "Lib/notes.txt", "Lib/Sub/c.ogg", "Lib/Sub/f.flac"}) {
     WriteFile(dir.file(name), "");
@@ -259,28 +262,72 @@ TEST_F(InputTest, AFolderThatGivesNothingCountsItsOtherFormats) {
   } cases[] = {
       {"sub-folders", true, {}, 0, {{"flac", 3}, {"ape", 1}, {"ogg", 1}, {"opus", 1}}},
       {"one folder", false, {}, 0, {{"flac", 2}, {"ape", 1}, {"opus", 1}}},
-      {"a format found counts nothing", true, {"ape", "wv"}, 1, {}},
-      {"nor when it finds nothing", false, {"ogg"}, 0, {{"flac", 2}, {"ape", 1}, {"opus", 1}}},
+      {"a format found", true, {"ape", "wv"}, 1, {{"flac", 3}, {"ogg", 1}, {"opus", 1}}},
+      {"nothing found", false, {"ogg"}, 0, {{"flac", 2}, {"ape", 1}, {"opus", 1}}},
+      {"every format chosen", true, {"flac", "ogg", "opus", "ape"}, 6, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace fresh;
     fresh.settings.AddSubFolder = c.sub;
     fresh.settings.ExtOther = c.other;
+    std::size_t pumps = 0;
+    fresh.pumpEvents = [&pumps] { ++pumps; };
     const GatherResult result = GatherFolder(fresh, dir.file("Lib"));
     EXPECT_EQ(result.found, c.found);
     EXPECT_EQ(result.otherFormats, c.counts);
+    EXPECT_EQ(pumps, c.sub ? 4u : 1u);  // no folder is read twice
     EXPECT_EQ(fresh.InputFolder, In("Lib/"));
   }
 
-  // A drop sums the folders that gave nothing, and leaves out those that gave files.
+  // A drop sums every folder's, and apart those of the folders that gave nothing.
   WriteFile(dir.file("Two/x.wav"), "");
   WriteFile(dir.file("Two/y.flac"), "");
+  WriteFile(dir.file("Music/z.ogg"), "");
   const InputSummary summary = OpenInputItems(ws, {dir.file("Lib"), music, dir.file("Two")});
-  EXPECT_EQ(summary.otherFormats,
+  EXPECT_EQ(summary.otherFormatsWhereNothingFound,
             (Counts{{"flac", 4}, {"ape", 1}, {"ogg", 1}, {"opus", 1}, {"wav", 1}}));
+  EXPECT_EQ(summary.otherFormats,
+            (Counts{{"flac", 4}, {"ogg", 2}, {"ape", 1}, {"opus", 1}, {"wav", 1}}));
   EXPECT_EQ(ws.OutputCount, 3);
-  EXPECT_TRUE(OpenInputItems(ws, {music}).otherFormats.empty());
+  const InputSummary music = OpenInputItems(ws, {this->music});
+  EXPECT_TRUE(music.otherFormatsWhereNothingFound.empty());
+  EXPECT_EQ(music.otherFormats, (Counts{{"ogg", 1}}));
+}
+
+// A folder that cannot be read is counted with the system's reason, wherever the search meets
+// it, and the others give their files.
+TEST_F(InputTest, FoldersThatCannotBeReadAreCounted) {
+  WriteFile(In("Music/Locked/x.mp3"), "");
+  WriteFile(In("Shut/y.mp3"), "");
+  ASSERT_EQ(::chmod(In("Music/Locked").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(In("Shut").c_str(), 0), 0);
+  const testing::AccessRightsBind bind;
+  if (!bind.bound()) GTEST_SKIP() << "root, and its rights to read any folder could not be taken";
+  using Folders = std::vector<UnreadFolders::Folder>;
+  struct {
+    const char* name;
+    bool sub;
+    std::size_t entries;
+    Folders unread;
+  } cases[] = {
+      {"sub-folders", true, 3, {{In("Music/Locked/"), EACCES}, {In("Shut/"), EACCES}}},
+      {"the folders named", false, 2, {{In("Shut/"), EACCES}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace fresh;
+    fresh.settings.AddSubFolder = c.sub;
+    const InputSummary summary = OpenInputItems(fresh, {music, In("Shut")});
+    EXPECT_EQ(fresh.list.EntryCount(), c.entries);
+    EXPECT_EQ(summary.unread.count, c.unread.size());
+    EXPECT_EQ(summary.unread.examples, c.unread);
+  }
+  ::chmod(In("Music/Locked").c_str(), 0755);
+  ::chmod(In("Shut").c_str(), 0755);
+  const InputSummary summary = OpenInputItems(ws, {music, In("Shut")});
+  EXPECT_EQ(summary.unread.count, 0u);
+  EXPECT_EQ(ws.list.EntryCount(), 5u);
 }
 
 // A cancel thrown by the event pump ends the drop at once: nothing of the search it stopped is

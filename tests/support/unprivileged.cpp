@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -46,6 +49,36 @@ bool RunUnprivileged(const std::function<void()>& body, const std::vector<gid_t>
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the cases run as the user nobody failed (status " << status << ")";
   return true;
+}
+
+namespace {
+
+constexpr std::uint32_t kFolderRights =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);  // both below 32
+
+// Gives the calling thread's effective capabilities the folder rights, or takes them away.
+bool SetFolderRights(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  data[0].effective = on ? data[0].effective | (data[0].permitted & kFolderRights)
+                         : data[0].effective & ~kFolderRights;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+AccessRightsBind::AccessRightsBind() {
+  if (::geteuid() != 0) {
+    bound_ = true;
+    return;
+  }
+  taken_ = SetFolderRights(false);
+  bound_ = taken_;
+}
+
+AccessRightsBind::~AccessRightsBind() {
+  if (taken_) SetFolderRights(true);
 }
 
 SmallFileSystem::SmallFileSystem(const std::string& folder, std::size_t bytes) : folder_(folder) {

@@ -16,6 +16,24 @@ namespace quillarno::testing {
 // user to switch to.
 bool RunUnprivileged(const std::function<void()>& body, const std::vector<gid_t>& groups = {});
 
+// Takes from the calling thread, for the object's lifetime, root's rights to read and enter any
+// folder (the capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH), so that access rights bind
+// it as they bind any user; threads it starts meanwhile start without them too. Nothing to take
+// when the tests do not run as root. bound() tells whether access rights bind the thread now.
+class AccessRightsBind {
+ public:
+  AccessRightsBind();
+  ~AccessRightsBind();
+  AccessRightsBind(const AccessRightsBind&) = delete;
+  AccessRightsBind& operator=(const AccessRightsBind&) = delete;
+
+  bool bound() const { return bound_; }
+
+ private:
+  bool taken_ = false;
+  bool bound_ = false;
+};
+
 // A tmpfs of `bytes` mounted on an empty folder for the object's lifetime. Mounting needs root;
 // mounted() tells whether it worked.
 class SmallFileSystem {
