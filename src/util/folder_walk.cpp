@@ -335,6 +335,7 @@ class ParallelWalk {
     std::shared_ptr<const Held> parentFd;
   };
   struct Worker {
+    std::size_t index = 0;  // in workers_
     std::mutex mutex;
     std::deque<Task> tasks;  // taken from the back by this worker, from the front by others
     std::deque<Node> nodes;  // never moved: tasks and sub-folders point into it
@@ -458,7 +459,7 @@ void ParallelWalk::Run() {
   // At most as many workers as would leave as many descriptors again for the folders held open.
   mostWorkers_ = std::clamp<std::size_t>((budget - 1) / (2 * kPerWorker), 1, kMostWorkers);
   mayHold_ = budget - 1 - kPerWorker * mostWorkers_;
-  for (std::size_t i = 0; i < mostWorkers_; ++i) workers_.emplace_back();
+  for (std::size_t i = 0; i < mostWorkers_; ++i) workers_.emplace_back().index = i;
   Node& root = workers_.front().nodes.emplace_back();
   root.id = startId_;
   if (startId_) Claim(*startId_, &root);
@@ -592,9 +593,8 @@ bool ParallelWalk::Take(Worker& self, Task& task) {
   }
   // The oldest task of another: the largest piece of work, and the nearest to the walk order.
   const std::size_t count = started_.load();
-  const std::size_t me = static_cast<std::size_t>(&self - &workers_.front());
   for (std::size_t k = 1; k < count; ++k) {
-    Worker& other = workers_[(me + k) % count];
+    Worker& other = workers_[(self.index + k) % count];
     const std::lock_guard lock(other.mutex);
     if (other.tasks.empty()) continue;
     task = std::move(other.tasks.front());
@@ -608,13 +608,14 @@ bool ParallelWalk::Take(Worker& self, Task& task) {
 void ParallelWalk::Push(Worker& self, std::vector<Task>& tasks) {
   if (tasks.empty()) return;
   {
+    // Counted with the stack locked, as taken: the count never says more than the stacks hold.
     const std::lock_guard lock(self.mutex);
     // The first sub-folder last, so that it is taken first.
     for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
       self.tasks.push_back(std::move(*task));
     }
+    queued_ += tasks.size();
   }
-  queued_ += tasks.size();
   // This worker takes the first task itself: the others are for sleeping workers.
   if (const std::size_t sleeping = sleepers_.load(); sleeping > 0 && tasks.size() > 1) {
     { const std::lock_guard lock(sleepMutex_); }
