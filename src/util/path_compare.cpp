@@ -232,6 +232,69 @@ class PlainKeys {
   bool Append(std::string_view head, std::string_view tail, std::string& key) const {
     return usable_ && Make(head, tail, key);
   }
+  bool usable() const { return usable_; }
+
+  // A plain text's key as far as the text has been read: its primary weights (the first
+  // `length` bytes of `primaries`), its secondary weights written so far and the common ones not
+  // written yet, and its collation elements.
+  struct Partial {
+    std::string primaries = std::string(4 * kLongest + 4, '\0');
+    std::size_t length = 0;
+    std::string secondaries;
+    std::size_t commons = 0;
+    std::size_t elements = 0;
+
+    void Clear() {
+      length = commons = elements = 0;
+      secondaries.clear();
+    }
+    void CopyFrom(const Partial& other) {
+      std::memcpy(primaries.data(), other.primaries.data(), other.length);
+      length = other.length;
+      secondaries.assign(other.secondaries);
+      commons = other.commons;
+      elements = other.elements;
+    }
+  };
+
+  // Reads `text` on into `partial`; false when it is not plain, or the whole too long.
+  bool Read(std::string_view text, Partial& partial) const {
+    if (partial.length + 4 * text.size() > 4 * kLongest) return false;
+    char* out = partial.primaries.data() + partial.length;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      char32_t c = byte;
+      if (byte >= 0x80) {
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte < 0xC2 || byte > 0xDF || (next & 0xC0) != 0x80) return false;
+        c = static_cast<char32_t>(((byte & 0x1F) << 6) | (next & 0x3F));
+        ++i;
+      }
+      const Weights& weights = table_[c < kCharacters ? c : 0];
+      if (weights.length == 0) return false;
+      std::memcpy(out, weights.primary, sizeof weights.primary);
+      out += weights.length;
+      ++partial.commons;
+      ++partial.elements;
+      if (weights.accent != 0) {
+        WriteCommons(partial.secondaries, partial.commons, weights.accent);
+        partial.secondaries.push_back(static_cast<char>(weights.accent));
+        ++partial.elements;
+      }
+    }
+    partial.length = static_cast<std::size_t>(out - partial.primaries.data());
+    return true;
+  }
+
+  // Appends the key of the text that `partial` has read (not empty).
+  static void Finish(Partial& partial, std::string& key) {
+    WriteCommons(partial.secondaries, partial.commons, 0x01);
+    key.append(partial.primaries.data(), partial.length);
+    key.push_back('\x01');
+    key += partial.secondaries;
+    key.push_back('\x01');
+    WriteTertiary(key, partial.elements);
+  }
 
  private:
   // Characters up to the end of Latin Extended-B.
@@ -249,46 +312,10 @@ class PlainKeys {
 
   // Append without asking whether the table is complete, of `head` followed by `tail`.
   bool Make(std::string_view head, std::string_view tail, std::string& key) const {
-    const std::size_t size = head.size() + tail.size();
-    if (size == 0 || size > kLongest) return false;
-    // Written here first, then appended at once. At most: four bytes of primary weights a
-    // character, an accent's byte, a count of common weights, and the separators.
-    thread_local std::string made(6 * kLongest + 8, '\0');
-    char* out = made.data();
-    thread_local std::string secondary;
-    secondary.clear();
-    std::size_t commons = 0;   // common secondary weights not written yet
-    std::size_t elements = 0;  // collation elements
-    for (const std::string_view text : {head, tail}) {
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        char32_t c = byte;
-        if (byte >= 0x80) {
-          const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-          if (byte < 0xC2 || byte > 0xDF || (next & 0xC0) != 0x80) return false;
-          c = static_cast<char32_t>(((byte & 0x1F) << 6) | (next & 0x3F));
-          ++i;
-        }
-        const Weights& weights = table_[c < kCharacters ? c : 0];
-        if (weights.length == 0) return false;
-        std::memcpy(out, weights.primary, sizeof weights.primary);
-        out += weights.length;
-        ++commons;
-        ++elements;
-        if (weights.accent != 0) {
-          WriteCommons(secondary, commons, weights.accent);
-          secondary.push_back(static_cast<char>(weights.accent));
-          ++elements;
-        }
-      }
-    }
-    WriteCommons(secondary, commons, 0x01);
-    *out++ = '\x01';
-    std::memcpy(out, secondary.data(), secondary.size());
-    out += secondary.size();
-    *out++ = '\x01';
-    key.append(made.data(), static_cast<std::size_t>(out - made.data()));
-    WriteTertiary(key, elements);
+    thread_local Partial partial;
+    partial.Clear();
+    if (!Read(head, partial) || !Read(tail, partial) || partial.elements == 0) return false;
+    Finish(partial, key);
     return true;
   }
 
@@ -438,6 +465,34 @@ void AppendPathCollationKey(std::string_view head, std::string_view tail, std::s
   thread_local std::string text;
   text.assign(head).append(tail);
   AppendPathCollationKey(text, key);
+}
+
+struct PathKeys::Shared {
+  std::string head;
+  bool plain = false;  // `read` holds the head's plain key so far
+  PlainKeys::Partial read;
+  PlainKeys::Partial work;
+};
+
+PathKeys::PathKeys() : shared_(std::make_unique<Shared>()) {}
+PathKeys::~PathKeys() = default;
+
+void PathKeys::Begin(std::string_view head) {
+  shared_->head.assign(head);
+  shared_->read.Clear();
+  shared_->plain = Plain().Read(head, shared_->read);
+}
+
+void PathKeys::Append(std::string_view tail, std::string& key) {
+  Shared& s = *shared_;
+  if (s.plain) {
+    s.work.CopyFrom(s.read);
+    if (Plain().Read(tail, s.work) && s.work.elements > 0) {
+      PlainKeys::Finish(s.work, key);
+      return;
+    }
+  }
+  AppendPathCollationKey(s.head, tail, key);
 }
 
 void AppendPathCollationKey(std::string_view path, std::string& key) {

@@ -13,6 +13,7 @@
 // byte as a character of its own (util/utf16_text.h), so it sorts by its valid parts like any
 // other.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,25 @@ std::string PathCollationKey(std::string_view path);
 void AppendPathCollationKey(std::string_view path, std::string& key);
 // The key of the path `head` followed by `tail`, appended to `key`.
 void AppendPathCollationKey(std::string_view head, std::string_view tail, std::string& key);
+
+// Collation keys of paths that begin alike (the files of one folder), each the key that
+// AppendPathCollationKey makes, with the work of the shared beginning done once.
+class PathKeys {
+ public:
+  PathKeys();
+  ~PathKeys();
+  PathKeys(const PathKeys&) = delete;
+  PathKeys& operator=(const PathKeys&) = delete;
+
+  // The beginning of the paths whose keys are made next.
+  void Begin(std::string_view head);
+  // Appends the key of the beginning followed by `tail` to `key`.
+  void Append(std::string_view tail, std::string& key);
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
+};
 
 // True when the collation compares accents from the end of the text backwards (French-Canadian):
 // then a common beginning of two texts may decide their order, and keys cannot leave it out.

@@ -232,6 +232,8 @@ void FoundFiles::Sort(const std::function<void()>& whileWaiting) {
   const std::size_t parts = std::min(ProcessorCount(), blocks);
   forEachPart(parts, parts, [&](std::size_t, std::size_t, std::size_t) {
     std::string text;
+    PathKeys pathKeys;
+    const Folder* begun = nullptr;  // the folder whose text the keys begin with
     for (std::size_t block; (block = nextBlock++) < blocks;) {
       stop();
       const std::size_t begin = block * kBlock, end = std::min(count, begin + kBlock);
@@ -242,12 +244,13 @@ void FoundFiles::Sort(const std::function<void()>& whileWaiting) {
         const File& file = files_[i];
         const Folder& folder = folders_[file.folder];
         const std::string_view name = std::string_view(folder.names).substr(file.name, file.length);
-        if (whole) {
-          text.assign(base_).append(folder.text);
-          AppendPathCollationKey(text, name, buffer);
-        } else {
-          AppendPathCollationKey(folder.text, name, buffer);
+        // A folder's files come one after another: its text is read once for all.
+        if (&folder != begun) {
+          text.assign(whole ? base_ : std::string()).append(folder.text);
+          pathKeys.Begin(text);
+          begun = &folder;
         }
+        pathKeys.Append(name, buffer);
       }
       at[end - begin] = static_cast<std::uint32_t>(buffer.size());
       // The buffer is complete: views into it stay valid.

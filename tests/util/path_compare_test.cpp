@@ -157,15 +157,24 @@ TEST_F(PathCompare, KeysOrderTextsAsTheCollatorDoesInEveryLocale) {
     std::unique_ptr<UCollator, void (*)(UCollator*)> collator(ucol_open(locale, &status),
                                                               ucol_close);
     ASSERT_TRUE(U_SUCCESS(status));
+    PathKeys keys;
     const auto expectOrder = [&](const std::string& a, const std::string& b) {
       const std::string keyA = PathCollationKey(a), keyB = PathCollationKey(b);
       EXPECT_EQ(keyA, CollatorKey(collator.get(), a)) << "\"" << a << "\"";
-      // Made from two parts of the text, cut anywhere, also within a character.
+      // Made from two parts of the text, cut anywhere, also within a character, and with the first
+      // part read once for several texts.
       const std::size_t cut = a.empty() ? 0 : random() % (a.size() + 1);
       std::string twoParts;
       AppendPathCollationKey(std::string_view(a).substr(0, cut), std::string_view(a).substr(cut),
                              twoParts);
       EXPECT_EQ(twoParts, keyA) << "\"" << a << "\" cut at " << cut;
+      std::string shared;
+      keys.Begin(std::string_view(a).substr(0, cut));
+      keys.Append(std::string_view(a).substr(cut), shared);
+      EXPECT_EQ(shared, keyA) << "\"" << a << "\" begun with " << cut << " bytes";
+      std::string again;
+      keys.Append(std::string_view(a).substr(cut), again);
+      EXPECT_EQ(again, keyA) << "\"" << a << "\" again";
       const int keys = keyA.compare(keyB);
       const std::u16string x = Folded(a), y = Folded(b);
       const int expected = ucol_strcoll(collator.get(), x.data(), static_cast<int32_t>(x.size()),
