@@ -298,6 +298,72 @@ TEST_F(LibraryTest, TheUserStopsASearch) {
   EXPECT_TRUE(dialogs.errors.empty());
 }
 
+// While the walk runs the window's events, the user's other commands run in the middle of it: a
+// clear, another folder's whole search, another search stopped by the user. Each does what it
+// does alone, and the first search then goes on and adds its files after whatever is there.
+TEST_F(LibraryTest, ACommandRunInTheMiddleOfASearchDoesItsWorkAndTheSearchGoesOn) {
+  for (int i = 0; i < 30; ++i) WriteFile(dir.file("Deep/" + std::to_string(i) + "/x.mp3"), "");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const std::string deep = dir.file("Deep") + "/";
+  ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Deep")}));  // what the search gives alone
+  const Texts deepFiles = Paths();
+  ASSERT_EQ(deepFiles.size(), 30u);
+  const Texts musicFiles{music + "/A.mp3", music + "/b.mp3", music + "/Live/c.mp4"};
+  const auto then = [](Texts a, const Texts& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* name;
+    bool musicBefore;  // Music/ was gathered before the search of Deep/
+    std::function<void()> meanwhile;
+    Texts entries;
+    Texts history;
+  } cases[] = {
+      {"a clear", true, [this] { Choose("MEdit", "MEClear"); }, deepFiles, {deep}},
+      {"a search of another folder",
+       false,
+       [this] { ASSERT_TRUE(DropFiles(InputBox(), {music})); },
+       then(musicFiles, deepFiles),
+       {music + "/", deep}},
+      {"a search of another folder, stopped",
+       true,
+       [this] {
+         // Escape comes at the inner search's first event pump and stops that search alone.
+         QTimer::singleShot(0, window.get(),
+                            [this] { QTest::keyClick(window.get(), Qt::Key_Escape); });
+         ASSERT_TRUE(DropFiles(InputBox(), {lib}));
+         EXPECT_EQ(Status(), "The search was stopped");
+       },
+       then(musicFiles, deepFiles),
+       {music + "/", deep}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose("MEdit", "MEClear");
+    if (c.musicBefore) {
+      ASSERT_TRUE(DropFiles(InputBox(), {music}));
+    }
+    bool ran = false;
+    const WhenShown user(Child<QLabel>("LCancel"), [&] {
+      ran = true;
+      c.meanwhile();
+    });
+    ASSERT_TRUE(DropFiles(InputBox(), {dir.file("Deep")}));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Paths(), c.entries);
+    EXPECT_EQ(Child<QTableView>("SGm3u")->model()->rowCount(),
+              static_cast<int>(c.entries.size()) + 1);
+    EXPECT_EQ(ws().InputHistory, c.history);
+    EXPECT_EQ(Child<QComboBox>("CBInputFolder")->currentText().toStdString(), deep);
+    EXPECT_EQ(Status(), "");
+    EXPECT_FALSE(Child<QLabel>("LCancel")->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
 // While a search adds what it found (thousands of playlists read one by one), the window paints
 // and takes the stop, and every other input waits: a key typed and a click on a button come
 // once the search has stopped, in their order. Escape stops it, and a click on the stop text
