@@ -30,7 +30,7 @@ constexpr Wording kEnglish[] = {
     {K::kValueOutOfRange, "Value {0} must be between {1} and {2}"},
     {K::kSettingOutOfRange, "{0} {1} is not within {2} to {3}"},
     {K::kOutputCountBeyondWindow,
-     "{0} files were added, and the list holds {1}: more than Entries can be (at most {2}); "
+     "Added {0} file(s), and the list holds {1}: more than Entries can be (at most {2}); "
      "quillarno-cli writes lists of any length"},
     {K::kListIndexOutOfBounds, "list index out of bounds ({0})"},
     {K::kRandomRange, "Random needs a range of at least 1, not {0}"},
@@ -90,7 +90,7 @@ constexpr Wording kEnglish[] = {
      "{0} of {1} lines name no file from the folder of \"{2}\"; players will skip them (see "
      "--path)"},
     // Short enough for the status bar of the designed window.
-    {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output file (path style?)"},
+    {K::kUnfindableLinesWritten, "{0} of {1} lines not found from the output (path style?)"},
     // Short enough for the status bar of the designed window.
     {K::kNamesWithLineBreak, "{0} file(s) left out: line breaks in their names"},
     {K::kLinesReadTwoWays,
@@ -314,7 +314,7 @@ constexpr Wording kJapanese[] = {
     {K::kUnfindableLinesSeePathOption,
      "\"{2}\" のﾌｫﾙﾀﾞから {1} 行のうち {0} 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ばしま"
      "す (--path を確認してください)"},
-    {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
+    {K::kUnfindableLinesWritten, "{1} 件中 {0} 件は出力先から見つかりません (ﾊﾟｽ指定?)"},
     {K::kNamesWithLineBreak, "名前に改行を含む {0} ﾌｧｲﾙは追加できません"},
     {K::kLinesReadTwoWays,
      "\"{2}\" のﾌｫﾙﾀﾞはﾘﾝｸを経由するため、{1} 行のうち {0} 行は \"..\" を名前でたどるﾌﾟﾚｰﾔｰ "

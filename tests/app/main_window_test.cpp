@@ -355,12 +355,12 @@ TEST_F(DropTest, FailuresAreWordedInTheUsersLanguage) {
   } rows[] = {
       {QLocale(QLocale::English, QLocale::UnitedKingdom),
        "cannot open file " + missing + ": No such file or directory",
-       "32768 files were added, and the list holds 32768: more than Entries can be (at most "
+       "Added 32768 file(s), and the list holds 32768: more than Entries can be (at most "
        "32767); quillarno-cli writes lists of any length",
        "Cancel"},
       {QLocale(QLocale::German, QLocale::Germany),
        "cannot open file " + missing + ": No such file or directory",
-       "32768 files were added, and the list holds 32768: more than Entries can be (at most "
+       "Added 32768 file(s), and the list holds 32768: more than Entries can be (at most "
        "32767); quillarno-cli writes lists of any length",
        "Cancel"},
       {QLocale(QLocale::Japanese, QLocale::Japan),
@@ -403,11 +403,11 @@ TEST_F(DropTest, TheOutputCommandWritesTheFiles) {
   Child<QComboBox>("CBPath")->setCurrentIndex(psNoPath);
   Choose("MFile", "MFMakem3u");
   EXPECT_EQ(ReadFile(dir.file("Lists/mix.m3u")), "# \r\nA.mp3\r\nb.mp3\r\nc.mp4\r\nA.mp3\r\n");
-  EXPECT_EQ(Status(), "4 of 4 lines not found from the output file (path style?)");
+  EXPECT_EQ(Status(), "4 of 4 lines not found from the output (path style?)");
   {
     const testing::ScopedLocale japanese(testing::JapaneseLocale());
     Choose("MFile", "MFMakem3u");
-    EXPECT_EQ(Status(), "4 件中 4 件は出力先から見つかりません (ﾊﾟｽ指定を確認)");
+    EXPECT_EQ(Status(), "4 件中 4 件は出力先から見つかりません (ﾊﾟｽ指定?)");
 
     // Behind a linked folder the system and players that fold ".." by name read the relative
     // lines two ways; full paths serve both.

@@ -241,6 +241,9 @@ TEST_F(WindowTextsTest, TheTextsOfWhatWasLeftOutFitTheStatusBarInBothLanguages) 
       {K::kFoldersNotReadShown, {300000, "ｱﾙﾊﾞﾑ Disc 2"}},
       {K::kPlaylistEntriesNoFileShown, {300000, 300000}},
       {K::kPlaylistLinesOtherExtensionsShown, {300000}},
+      {K::kUnfindableLinesWritten, {32767, 32767}},
+      {K::kNamesWithLineBreak, {300000}},
+      {K::kNoExtensionChosen, {"flac", 300000}},
   };
   for (const QLocale& locale : {EnglishLocale(), JapaneseLocale()}) {
     SCOPED_TRACE(locale.name().toStdString());

@@ -413,7 +413,7 @@ TEST_F(InputTest, OutputCountBeyondItsRangeFailsWithTheEntriesKept) {
   } catch (const RangeError& e) {
     // How many came, and how many the count can take.
     EXPECT_STREQ(e.what(),
-                 "32767 files were added, and the list holds 32770: more than Entries can be "
+                 "Added 32767 file(s), and the list holds 32770: more than Entries can be "
                  "(at most 32767); quillarno-cli writes lists of any length");
   }
   EXPECT_EQ(ws.list.EntryCount(), 32770u);

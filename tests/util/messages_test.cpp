@@ -74,7 +74,7 @@ TEST(Messages, EachKindInBothLanguages) {
        "DivideCount 0 is not within 1 to 32767",
        "DivideCount の値 0 は 1 から 32767 の範囲にありません"},
       {{K::kOutputCountBeyondWindow, {std::size_t{40000}, std::size_t{40003}, 32767}},
-       "40000 files were added, and the list holds 40003: more than Entries can be (at most "
+       "Added 40000 file(s), and the list holds 40003: more than Entries can be (at most "
        "32767); quillarno-cli writes lists of any length",
        "40000 件のﾌｧｲﾙを追加し、ﾘｽﾄは 40003 件になりました。出力ﾘｽﾄ数 は 32767 までです "
        "(quillarno-cli は件数の制限なく出力できます)"},
@@ -295,8 +295,8 @@ TEST(Messages, EachKindInBothLanguages) {
        "\"/l/mix.m3u\" のﾌｫﾙﾀﾞから 26 行のうち 26 行のﾌｧｲﾙが見つかりません。ﾌﾟﾚｰﾔｰはそれらを飛ば"
        "します (--path を確認してください)"},
       {{K::kUnfindableLinesWritten, {3, 26}},
-       "3 of 26 lines not found from the output file (path style?)",
-       "26 件中 3 件は出力先から見つかりません (ﾊﾟｽ指定を確認)"},
+       "3 of 26 lines not found from the output (path style?)",
+       "26 件中 3 件は出力先から見つかりません (ﾊﾟｽ指定?)"},
       {{K::kNoStatus}, "", ""},
       {{K::kSearchingFolder, {"/m/Live/"}}, "/m/Live/: searching", "/m/Live/ 検索中"},
       {{K::kListingFiles, {"/m/Live/"}}, "/m/Live/: listing files", "/m/Live/ ﾌｧｲﾙ検索中"},
