@@ -120,26 +120,53 @@ void WorkerThreads::Join() {
   if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+// The parts of [0, count) that ForEachPart's callers split, and the first failure of one of them:
+// every part runs, whatever another threw.
+class Parts {
+ public:
+  using Work = std::function<void(std::size_t, std::size_t, std::size_t)>;
+
+  Parts(std::size_t count, std::size_t parts, const Work& work)
+      : count_(count),
+        parts_(std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(count, 1))),
+        work_(work) {}
+
+  std::size_t size() const { return parts_; }
+
+  void Run(std::size_t part) {
+    try {
+      work_(part, count_ * part / parts_, count_ * (part + 1) / parts_);
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+
+  void RethrowFailure() {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  const std::size_t count_, parts_;
+  const Work& work_;
+  std::mutex mutex_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
 void ForEachPart(std::size_t count, std::size_t parts,
                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
-  parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(count, 1));
-  std::mutex mutex;
-  std::exception_ptr failure;
-  const auto run = [&](std::size_t part) {
-    try {
-      work(part, count * part / parts, count * (part + 1) / parts);
-    } catch (...) {
-      const std::lock_guard lock(mutex);
-      if (!failure) failure = std::current_exception();
-    }
-  };
+  Parts each(count, parts, work);
   WorkerThreads threads(WorkKind::kComputing);
   const std::size_t started =
-      threads.Start(parts - 1, [&run](std::size_t index) { run(index + 1); });
-  run(0);
-  for (std::size_t part = started + 1; part < parts; ++part) run(part);
+      threads.Start(each.size() - 1, [&each](std::size_t index) { each.Run(index + 1); });
+  each.Run(0);
+  for (std::size_t part = started + 1; part < each.size(); ++part) each.Run(part);
   threads.Join();
-  if (failure) std::rethrow_exception(failure);
+  each.RethrowFailure();
 }
 
 void ForEachPartWhileWaiting(std::size_t count, std::size_t parts,
@@ -148,20 +175,11 @@ void ForEachPartWhileWaiting(std::size_t count, std::size_t parts,
                              std::atomic<bool>* stopping) {
   // Short enough that a window waiting here still paints every few tens of milliseconds.
   constexpr std::chrono::milliseconds kWaitInterval{5};
-  parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(count, 1));
-  std::mutex mutex;
-  std::exception_ptr failure;
-  const auto run = [&](std::size_t part) {
-    try {
-      work(part, count * part / parts, count * (part + 1) / parts);
-    } catch (...) {
-      const std::lock_guard lock(mutex);
-      if (!failure) failure = std::current_exception();
-    }
-  };
+  Parts each(count, parts, work);
   WorkerThreads threads(WorkKind::kComputing);
-  const std::size_t started = threads.Start(parts, [&run](std::size_t index) { run(index); });
-  for (std::size_t part = started; part < parts; ++part) run(part);
+  const std::size_t started =
+      threads.Start(each.size(), [&each](std::size_t index) { each.Run(index); });
+  for (std::size_t part = started; part < each.size(); ++part) each.Run(part);
   std::exception_ptr stopped;
   while (!threads.WaitFor(kWaitInterval)) {
     if (stopped || !whileWaiting) continue;
@@ -174,7 +192,7 @@ void ForEachPartWhileWaiting(std::size_t count, std::size_t parts,
   }
   threads.Join();
   if (stopped) std::rethrow_exception(stopped);
-  if (failure) std::rethrow_exception(failure);
+  each.RethrowFailure();
 }
 
 LimitThreadStartsForTesting::LimitThreadStartsForTesting(std::size_t allowed) {
