@@ -280,6 +280,8 @@ class PlaylistGraph {
           resolved.push_back(std::move(*entry));
           resolvedNoFile.push_back(classified[at].noFile);
         }
+      } else if (kind == Line::kNamesFile) {
+        bytes = classified[at].length;
       } else if (classified[at].noFile) {
         kind = Line::kNoFile;
       }
@@ -330,16 +332,22 @@ class PlaylistGraph {
   // is (kKept); a file the line names as spelled otherwise (FileOfOtherSpelling) is that file; a
   // Windows full path, which names no file here, is kept as it is too, joined to no folder.
   // Gives the entry's text where the line's own text is not it (`kind` stays kAsItIs: the
-  // caller stores it), or the length to count for a kNamesFile or kKept line; nothing for a line
-  // taken as it is. Directives, comments and empty lines never name an entry. `noFile` is set for
-  // a file URL whose file is not there, and for a line taken as it is that names no file from
-  // `workingFolder` (when one is given) either.
+  // caller stores it), or the length to count for a kKept line; nothing for a line taken as it
+  // is, nor for a kNamesFile line, whose entry's length is set in `length`. Directives, comments
+  // and empty lines never name an entry. `noFile` is set for a file URL whose file is not there,
+  // and for a line taken as it is that names no file from `workingFolder` (when one is given)
+  // either.
   static std::optional<std::string> Classify(std::string_view line, std::string_view folder,
                                              std::string_view workingFolder, std::int32_t& kind,
-                                             bool& noFile) {
+                                             std::size_t& length, bool& noFile) {
     if (line.empty() || line.front() == '#') return std::nullopt;
     if (auto file = FileInFolder(line, folder)) {
-      if (*file == AbsolutePath(line, folder)) kind = Line::kNamesFile;
+      // Without "..", the file found is the line's lexical full path.
+      if (!HasDotDotSegment(line) || *file == AbsolutePath(line, folder)) {
+        kind = Line::kNamesFile;
+        length = file->size();
+        return std::nullopt;
+      }
       return file;
     }
     if (auto local = LocalFileOfUrl(line)) {
@@ -359,11 +367,12 @@ class PlaylistGraph {
     return std::nullopt;
   }
 
-  // What Classify made of one line: its kind, the entry's text where it gave one, and whether the
-  // entry names no file.
+  // What Classify made of one line: its kind, the entry's text where it gave one (otherwise the
+  // length of a kNamesFile line's entry), and whether the entry names no file.
   struct Classified {
     std::int32_t kind = Line::kAsItIs;
     std::optional<std::string> entry;
+    std::size_t length = 0;
     bool noFile = false;
   };
 
@@ -375,7 +384,8 @@ class PlaylistGraph {
     out.assign(block.size(), Classified{});
     const auto classify = [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
-        out[i].entry = Classify(block[i], folder, workingFolder, out[i].kind, out[i].noFile);
+        out[i].entry =
+            Classify(block[i], folder, workingFolder, out[i].kind, out[i].length, out[i].noFile);
       }
     };
     constexpr std::size_t kBatch = 64;  // lines a worker takes at a time
@@ -535,7 +545,26 @@ PlaylistLines ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& sett
   PlaylistLines counts;
   std::string currentPercent = "100";
   list.SetRateOrigin({}, {});
+  // The entries go to the list a batch at a time (SpecifiedList::AddEntries, whose lookups in the
+  // table of registered paths overlap), each batch of one play rate and one OnDisk; what reads
+  // the list (the count of its entries, of its refusals) gives it the batch first.
+  constexpr std::size_t kBatch = 2048;
+  std::vector<std::string> batch;
+  OnDisk batchOnDisk = OnDisk::kNotKnown;
+  const auto flush = [&] {
+    if (batch.empty()) return;
+    list.AddEntries(batch, currentPercent, batchOnDisk);
+    batch.clear();
+  };
+  const auto add = [&](std::string entry, OnDisk onDisk) {
+    if (onDisk != batchOnDisk || batch.size() == kBatch) {
+      flush();
+      batchOnDisk = onDisk;
+    }
+    batch.push_back(std::move(entry));
+  };
   const auto takeRate = [&](std::string_view rate, const PlaylistGraph::Node& node) {
+    flush();
     currentPercent = rate;
     // A rate that is no number fails only where it is used; the error then names its playlist.
     if (ParseInteger(rate)) {
@@ -569,7 +598,7 @@ PlaylistLines ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& sett
         if (IsUrl(line)) {
           // A stream or a remote file: the extension options choose among files only.
           ++counts.entries;
-          list.AddEntry(std::string(line), currentPercent);
+          add(std::string(line), OnDisk::kNotKnown);
           return;
         }
         entry = line;  // a Windows full path, which names no file here
@@ -590,7 +619,7 @@ PlaylistLines ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& sett
     }
     ++counts.entries;
     if (noFile) counts.AddUnfindable(entry);
-    list.AddEntry(std::move(entry), currentPercent, onDisk);
+    add(std::move(entry), onDisk);
   };
   // Without duplicates, a playlist that has been given to its end once adds nothing when it is
   // included again: its every entry is registered, or was refused for its extension, as it would
@@ -603,6 +632,7 @@ PlaylistLines ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& sett
   std::vector<Given> given(graph.NodeCount());
   const bool noDuplication = settings.NoDuplication;
   const auto enter = [&](int index) {
+    flush();
     Given& g = given[static_cast<std::size_t>(index)];
     if (noDuplication && g.whole) {
       const PlaylistGraph::Node& node = graph.NodeAt(index);
@@ -616,10 +646,12 @@ PlaylistLines ReadPlaylistIntoListHere(SpecifiedList& list, const Settings& sett
     return true;
   };
   const auto leave = [&](int index) {
+    flush();
     Given& g = given[static_cast<std::size_t>(index)];
     g.whole = list.LineBreakRefusals() == g.refusalsBefore;
   };
   graph.ForEachLine(line, enter, leave);
+  flush();
   list.SetRateOrigin({}, {});
   return counts;
 }

@@ -390,6 +390,33 @@ TEST_F(PlaylistTest, AListIncludedTwiceIsReadTwice) {
   EXPECT_EQ(RowsOf(ws), (Rows{{"/m/b.mp3", "100"}, {"/m/b.mp3", "7"}}));
 }
 
+// A list one of whose entries the list refused for its line break is given again when it is
+// included again, without duplicates too, and the refusal counted again; the entries found on
+// disk stay told from the others, in any mix.
+TEST_F(PlaylistTest, AListWithARefusedEntryIsGivenAgainAndEntriesKeepWhetherTheyWereFound) {
+  Write("m/a.mp3", "");
+  Write("m/b.mp3", "");
+  Write("m/x\nz.mp3", "");
+  Write("b.m3u", "missing.mp3\nm/a.mp3\nfile://" + In("m/x%0Az.mp3") + "\n");
+  const std::string top = Write("a.m3u", "#include=b.m3u\n#play%=7\nm/b.mp3\n#include=b.m3u\n");
+  for (const bool noDuplication : {true, false}) {
+    SCOPED_TRACE(noDuplication ? "without duplicates" : "with duplicates");
+    Workspace fresh;
+    fresh.settings.NoDuplication = noDuplication;
+    ReadPlaylistIntoList(fresh.list, fresh.settings, top);
+    EXPECT_EQ(fresh.list.LineBreakRefusals(), 2u);
+    Rows expected = {{InCwd("missing.mp3"), "100"}, {In("m/a.mp3"), "100"}, {In("m/b.mp3"), "7"}};
+    if (!noDuplication) {
+      expected.push_back({InCwd("missing.mp3"), "7"});
+      expected.push_back({In("m/a.mp3"), "7"});
+    }
+    EXPECT_EQ(RowsOf(fresh), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(fresh.list.FoundOnDisk(i), expected[i].first != InCwd("missing.mp3")) << i;
+    }
+  }
+}
+
 // Without duplicates a playlist included again after it was read to its end adds nothing, as
 // reading it again would: the entries are those of the whole expansion, each path the first time,
 // with the rate then in force; the last rate of a list left out still counts after it.
