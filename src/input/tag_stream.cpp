@@ -239,11 +239,14 @@ bool Id3v2BodyWithinBounds(const unsigned char (&header)[10], const char* bodyBy
     if (frame->compressed && !frame->encrypted && frame->size > 4) {
       // TagLib inflates from after the frame's data length to the end of the zlib stream, from the
       // frame's own bytes where it undoes their unsynchronisation first.
+      // A frame's size may run up to its header's length past the tag's end, as TagLib allows:
+      // it takes the bytes that are there.
       const std::int64_t room = kMaxInflated - inflated;
+      const std::size_t there = std::min<std::size_t>(frame->size, bodySize - at - 10);
       if (frame->unsynchronised) {
-        const std::vector<unsigned char> data = Resynchronised(body + at + 10, frame->size);
+        const std::vector<unsigned char> data = Resynchronised(body + at + 10, there);
         if (data.size() > 4) inflated += InflatedSize(data.data() + 4, data.size() - 4, room);
-      } else {
+      } else if (there > 4) {
         inflated += InflatedSize(body + at + 14, bodySize - at - 14, room);
       }
       if (inflated > kMaxInflated) return false;

@@ -57,6 +57,9 @@ TEST_F(TagReaderTest, EachFormatGivesItsArtistTitleAndLength) {
       {"atoms.mp4", {"Mori", "森の歌", 2}},            // MP4's ©ART and ©nam atoms
       {"untagged.mp3", {"", "", 2}},                   // sound without tags
       {"forged-length.opus", {"", "", -1}},            // granule positions giving < 0 s
+      // A compressed frame whose size runs past the tag's end, which TagLib reads as far as it
+      // goes: nothing is read beyond the bytes that are there.
+      {"frame-past-the-tag.mp3", {"ｱﾙﾊﾞﾑ", "frame-past-the-tag", -1}},
       // What TagLib cannot read: the folder's name, the file's name, no length.
       {"broken.mp3", {"ｱﾙﾊﾞﾑ", "broken", -1}},  // text that is no MP3
       {"empty.flac", {"ｱﾙﾊﾞﾑ", "empty", -1}},   // no bytes at all
