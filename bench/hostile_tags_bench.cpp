@@ -178,6 +178,8 @@ int Main(int argc, char** argv) {
        [&](const fs::path& p) { WriteFile(p, Id3v24(NestedChapters(26000), audio)); }},
       {"inflate.mp3", "ID3v2 picture inflating to 512 MB (0.5 MB)",
        [&](const fs::path& p) { WriteFile(p, Id3v24(CompressedPicture(512 << 20), audio)); }},
+      {"attributes.wma", "ASF count of 65,535 attributes (0.1 KB)",
+       [](const fs::path& p) { WriteFile(p, AsfWithAttributeCount(65535)); }},
       {"title.mp3", "ID3v2 title of 15 MB",
        [&](const fs::path& p) {
          WriteFile(p, Id3v24(Id3v24Frame("TIT2", "\x03" + std::string(15 << 20, 'a')), audio));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillarno {
@@ -315,7 +316,42 @@ TagLib::ByteVector TagStream::readBlock(unsigned long length) {
     lastSize_ = got;
     lastAt_ = at;
   }
+  if (!AsfCountWithinBudget(block, at)) {
+    refused_ = true;
+    return {};
+  }
   return block;
+}
+
+bool TagStream::AsfCountWithinBudget(const TagLib::ByteVector& block, std::int64_t at) {
+  // TagLib reads an ASF object as its GUID (16 bytes) and its size (8); the extended content
+  // description, metadata and metadata library objects then give a count of attributes that it
+  // parses one by one, each with three reads at least, and goes on with once reads give nothing:
+  // 65,535 empty attributes from a file of 2 KB take 60 MB. A count that the read budget cannot
+  // hold is refused as it is read, so TagLib, which takes a failed read for 0, parses none.
+  static const char* const kCountedObjects[] = {
+      "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50",  // extended content
+      "\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA",  // metadata
+      "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54",  // metadata library
+  };
+  const std::int64_t countAt = std::exchange(asfCountAt_, -1);
+  const bool sizeNext = std::exchange(asfSizeNext_, false);
+  const std::size_t size = block.size();
+  if (size == 16) {
+    for (const char* guid : kCountedObjects) {
+      if (std::memcmp(block.data(), guid, 16) == 0) {
+        asfCountAt_ = at + 16;
+        asfSizeNext_ = true;
+      }
+    }
+  } else if (size == 8 && sizeNext && at == countAt) {
+    asfCountAt_ = at + 8;
+  } else if (size == 2 && !sizeNext && at == countAt) {
+    asfAttributes_ += static_cast<unsigned char>(block[0]) | static_cast<unsigned char>(block[1])
+                                                                 << 8;
+    return asfAttributes_ * 3 <= kTagReadCalls;
+  }
+  return true;
 }
 
 void TagStream::seek(long offset, Position from) {

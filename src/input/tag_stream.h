@@ -76,6 +76,9 @@ class TagStream final : public TagLib::IOStream {
 
  private:
   bool Spend();  // one more call; false once refused
+  // Whether the ASF attribute counts read so far, `block` (read at `at`) included, can be parsed
+  // within the budget.
+  bool AsfCountWithinBudget(const TagLib::ByteVector& block, std::int64_t at);
 
   const int fd_;
   const std::string path_;
@@ -90,6 +93,11 @@ class TagStream final : public TagLib::IOStream {
   unsigned char last_[10] = {};
   std::size_t lastSize_ = 0;
   std::int64_t lastAt_ = -1;
+  // ASF: where the attribute count of an object whose GUID and size TagLib has just read would
+  // be read next (-1: none), whether that size is still to come, and the attributes counted.
+  std::int64_t asfCountAt_ = -1;
+  bool asfSizeNext_ = false;
+  std::int64_t asfAttributes_ = 0;
 };
 
 }  // namespace quillarno

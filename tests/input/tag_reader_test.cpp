@@ -3,9 +3,11 @@
 
 #include "input/tag_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <taglib/fileref.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "input/tag_stream.h"
 #include "support/hostile_audio.h"
 #include "support/temp_dir.h"
 #include "util/parallel.h"
@@ -55,6 +58,7 @@ TEST_F(TagReaderTest, EachFormatGivesItsArtistTitleAndLength) {
       {"vorbis.flac", {"Holst", "Jupiter", 2}},        // FLAC's Vorbis comments
       {"vorbis.ogg", {"Nakamura", "Two Lines", 2}},    // its title holds CR LF
       {"atoms.mp4", {"Mori", "森の歌", 2}},            // MP4's ©ART and ©nam atoms
+      {"asf.wma", {"Sato", "Two Seconds", 2}},         // ASF, a genre among its attributes
       {"untagged.mp3", {"", "", 2}},                   // sound without tags
       {"forged-length.opus", {"", "", -1}},            // granule positions giving < 0 s
       // A compressed frame whose size runs past the tag's end, which TagLib reads as far as it
@@ -109,6 +113,25 @@ TEST_F(TagReaderTest, FilesBuiltToCrashOrBloatTagLibAreUnreadable) {
   const std::string title = t::Id3v24Frame("TIT2", "\x03Long");
   WriteFile(In("podcast.mp3"), t::Id3v24(chapters + title + cover, audio));
   EXPECT_EQ(ReadTrackInfo(In("podcast.mp3")), (TrackInfo{"", "Long", 2}));
+}
+
+// TagLib parses as many ASF attributes as a count says, and goes on with empty ones once reads
+// give nothing: 65,535 of them from a file of 100 bytes take 60 MB. A count that the read budget
+// cannot hold (three reads an attribute at least) is refused as it is read, before TagLib parses
+// any. (A real file's attributes are read: asf.wma above.)
+TEST_F(TagReaderTest, AnAsfAttributeCountBeyondTheReadBudgetIsRefusedAsItIsRead) {
+  for (const std::uint16_t count : {std::uint16_t{65535}, std::uint16_t{1366}}) {
+    SCOPED_TRACE(count);
+    const std::string file = In("many.wma");
+    WriteFile(file, testing::AsfWithAttributeCount(count));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    TagStream stream(fd, file, static_cast<std::int64_t>(fs::file_size(file)));
+    const TagLib::FileRef parsed(&stream, true, TagLib::AudioProperties::Fast);
+    EXPECT_TRUE(stream.refused());
+    EXPECT_LT(stream.calls(), 100);
+    EXPECT_EQ(ReadTrackInfo(file), UnreadableTrackInfo(file));
+  }
 }
 
 TEST_F(TagReaderTest, FilesThatMakeTagLibScanAreUnreadable) {

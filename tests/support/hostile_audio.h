@@ -126,4 +126,29 @@ inline std::string CompressedPicture(std::size_t bytes) {
   return Id3v24Frame("APIC", data + packed, 0x09);           // compressed, data length given
 }
 
+// An ASF (.wma) header of a content description object holding the title "Found", then an
+// extended content description object that declares `count` attributes and holds none.
+inline std::string AsfWithAttributeCount(std::uint16_t count) {
+  const auto object = [](const char* guid, const std::string& body) {
+    std::string out(guid, 16);
+    AppendLittleEndian(out, static_cast<std::uint32_t>(24 + body.size()));
+    AppendLittleEndian(out, 0);  // the size's high half
+    return out + body;
+  };
+  std::string description;
+  for (const std::uint32_t length : {12u, 0u, 0u, 0u, 0u})
+    AppendLittleEndian(description, length, 2);
+  description += std::string("F\0o\0u\0n\0d\0\0\0", 12);
+  std::string counted;
+  AppendLittleEndian(counted, count, 2);
+  const std::string objects =
+      object("\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", description) +
+      object("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", counted);
+  std::string header;
+  AppendLittleEndian(header, 2);  // objects
+  header += "\x01\x02";           // reserved
+  return object("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
+                header + objects);
+}
+
 }  // namespace quillarno::testing
