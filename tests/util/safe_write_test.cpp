@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -573,39 +574,58 @@ TEST_F(WriteTextFileTest, LeftoversGoOnceNoLockHoldsThem) {
             ".quillarno-makingmaking-0.tmp .quillarno-out-0123456789abcdef.lock mix.m3u");
 }
 
+// A write run in a child process (which could as well be in another PID namespace or on another
+// host), held at `step` until Release(); Finished() says whether it then ended without an error.
+class HeldWrite {
+ public:
+  HeldWrite(WriteStep step, const std::function<void()>& write) {
+    if (::pipe(ready_) != 0 || ::pipe(go_) != 0) throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      SetWriteStepHook([this, step](WriteStep at, const std::string&) {
+        if (at != step) return;
+        char c = 0;
+        if (::write(ready_[1], "r", 1) != 1 || ::read(go_[0], &c, 1) != 1) ::_exit(3);
+      });
+      try {
+        write();
+      } catch (const IoError&) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    char c = 0;
+    if (::read(ready_[0], &c, 1) != 1) throw std::runtime_error("the write never got there");
+  }
+  ~HeldWrite() {
+    for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) ::close(fd);
+  }
+  HeldWrite(const HeldWrite&) = delete;
+  HeldWrite& operator=(const HeldWrite&) = delete;
+
+  void Release() { EXPECT_EQ(::write(go_[1], "g", 1), 1); }
+  bool Finished() {
+    int status = 0;
+    return ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
 // A run in another process, which could as well be in another PID namespace or on another host:
 // while it is held between two steps, a second run in the same folder leaves its files alone,
 // even when they look old.
 TEST_F(WriteTextFileTest, ALiveRunsTemporariesAreNeverRemoved) {
   WriteFile(file, "previous");
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    SetWriteStepHook([&](WriteStep at, const std::string&) {
-      if (at != WriteStep::OldFileLinked) return;
-      char c = 0;
-      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(3);
-    });
-    try {
-      WriteTextFile(file, "new");
-    } catch (const IoError&) {
-      ::_exit(1);
-    }
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  HeldWrite first(WriteStep::OldFileLinked, [&] { WriteTextFile(file, "new"); });
   AgeLeftovers(dir.path());
   WriteTextFile(dir.file("other.m3u"), "x");
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
+  first.Release();
+  EXPECT_TRUE(first.Finished()) << "the first run failed";
   EXPECT_EQ(testing::DescribeFolder(dir.path()), "mix.bak=previous mix.m3u=new other.m3u=x");
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 // One writer per output: while another process writes a division, a run that writes the same
@@ -613,27 +633,10 @@ TEST_F(WriteTextFileTest, ALiveRunsTemporariesAreNeverRemoved) {
 // ends first; once the first is done, the waiting run goes on. A run of another output does not
 // wait.
 TEST_F(WriteTextFileTest, TheSecondWriterOfAnOutputWaitsForTheFirst) {
-  int ready[2], go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    SetWriteStepHook([&](WriteStep at, const std::string&) {
-      if (at != WriteStep::TemporariesFlushed) return;
-      char c = 0;
-      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(3);
-    });
-    try {
-      WriteTextFiles(
-          std::vector<TextFile>{{dir.file("mix1.m3u"), "first"}, {dir.file("mix2.m3u"), "first"}});
-    } catch (const IoError&) {
-      ::_exit(1);
-    }
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  HeldWrite first(WriteStep::TemporariesFlushed, [&] {
+    WriteTextFiles(
+        std::vector<TextFile>{{dir.file("mix1.m3u"), "first"}, {dir.file("mix2.m3u"), "first"}});
+  });
   SetOutputLockWait(std::chrono::milliseconds{100});
   for (const std::string& name : {dir.file("mix.m3u"), dir.file("mix2.m3u")}) {
     try {
@@ -652,16 +655,13 @@ TEST_F(WriteTextFileTest, TheSecondWriterOfAnOutputWaitsForTheFirst) {
   SetOutputLockWait(kOutputLockWait);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds{50});
-    EXPECT_EQ(::write(go[1], "g", 1), 1);
+    first.Release();
   });
   WriteTextFile(dir.file("mix1.m3u"), "third");
   release.join();
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
+  EXPECT_TRUE(first.Finished()) << "the first run failed";
   EXPECT_EQ(testing::DescribeFolder(dir.path()),
             "mix1.bak=first mix1.m3u=third mix2.m3u=first other.m3u=x");
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 // Two names of one write that lead to one file are refused before anything is written: the
