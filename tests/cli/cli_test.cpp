@@ -533,12 +533,21 @@ TEST_F(CliTest, WhatTheInputsHeldBeyondTheListIsTold) {
       << none.err;
 }
 
+// A copy of the program in a folder anyone may enter, for runs as the user nobody: the build may
+// lie in a folder that only its owner can enter.
+struct ProgramForAnyUser {
+  ProgramForAnyUser() {
+    ::chmod(bin.path().c_str(), 0755);
+    std::filesystem::copy_file(QUILLARNO_CLI, path);
+  }
+  TempDir bin;
+  std::string path = bin.file("quillarno-cli");
+};
+
 // A folder that cannot be read is named after the work, and the exit status tells a script.
 TEST(CliRights, AFolderThatCannotBeReadIsNamedAndTheStatusTells) {
-  TempDir bin;
-  ::chmod(bin.path().c_str(), 0755);
-  const std::string program = bin.file("quillarno-cli");
-  std::filesystem::copy_file(QUILLARNO_CLI, program);
+  const ProgramForAnyUser copy;
+  const std::string& program = copy.path;
   const bool ran = testing::RunUnprivileged([&program] {
     TempDir dir;
     for (const char* name : {"Music/a.mp3", "Music/Locked/b.mp3", "Shut/c.mp3"}) {
@@ -582,12 +591,9 @@ TEST(CliRights, AFolderThatCannotBeReadIsNamedAndTheStatusTells) {
 
 // The one write that a kill could damage is told about.
 TEST(CliRights, ARewriteInPlaceIsNoted) {
-  // Run by the user nobody when the tests run as root: a copy of the program in a folder anyone
-  // may enter, since the build may lie in one that only its owner can.
-  TempDir bin;
-  ::chmod(bin.path().c_str(), 0755);
-  const std::string program = bin.file("quillarno-cli");
-  std::filesystem::copy_file(QUILLARNO_CLI, program);
+  // Run by the user nobody when the tests run as root.
+  const ProgramForAnyUser copy;
+  const std::string& program = copy.path;
   const bool ran = testing::RunUnprivileged([&program] {
     TempDir dir;
     WriteFile(dir.file("Music/a.mp3"), "");
